@@ -1,0 +1,199 @@
+#include "app/application.h"
+
+#include <limits.h>
+#include <stdio.h>
+#include <string.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "app/cd_script.h"
+#include "app/settings.h"
+#include "console/console.h"
+#include "core/utf8.h"
+#include "ui/question_box.h"
+
+namespace {
+
+constexpr int kCommandLineCursorSize = 15;
+
+Westring CurrentDirectory() {
+  char buffer[PATH_MAX];
+  if (getcwd(buffer, sizeof(buffer))) return FromUtf8(Estring(buffer));
+  return Westring(L"/");
+}
+
+// A start directory made absolute against the working directory.
+Westring AbsoluteDirectory(const Westring& directory) {
+  if (directory.IsEmpty()) return CurrentDirectory();
+  if (directory.c_str()[0] == L'/') return directory;
+  Westring absolute = CurrentDirectory();
+  absolute.AddTrailingSlash();
+  absolute.Append(directory);
+  return absolute;
+}
+
+bool IsPrintableKey(KeyCode key) { return key >= 32 && key < 0x10000 && key != 0x7F; }
+
+}  // namespace
+
+CApplication::CApplication(const StartupOptions& options, const Estring& programPath)
+    : options_(options), programPath_(programPath) {}
+
+bool CApplication::StartUp() {
+  CConsole& console = *g_console;
+  console.GetSize(startColumns_, startLines_);
+  console.SetDefaultAttribute(Colour(kColourCommandLine));
+  if (console.Columns() < 80 || console.Lines() < 25) console.SetSize(80, console.Lines());
+
+  // The viewer and editor are separate modes: with -v or -e the panels are
+  // never shown and the program ends when they return.
+  if (!options_.viewFile.IsEmpty() || !options_.editFile.IsEmpty()) return false;
+
+  panelDirectory_[0] = AbsoluteDirectory(!options_.leftDirectory.IsEmpty() ? options_.leftDirectory
+                                                                          : g_settings.left);
+  panelDirectory_[1] = AbsoluteDirectory(!options_.rightDirectory.IsEmpty() ? options_.rightDirectory
+                                                                           : g_settings.right);
+  console.Output("\n\n");
+  activePanel_ = g_settings.startupSide == 'R' || g_settings.startupSide == 'r' ? 1 : 0;
+  redrawLevel_ = 2;
+  return true;
+}
+
+Westring CApplication::Prompt() const {
+  if (!g_settings.pathPrompt) return Westring(L">");
+  Westring path = panelDirectory_[activePanel_];
+  const int room = g_console->Columns() / 2 - 1;
+  // A long path keeps its end, the part that tells where one is.
+  if (path.Length() > room) path = path.Right(room);
+  path.Append(L'>');
+  return path;
+}
+
+void CApplication::DrawKeyBar() {
+  keyBar_.Draw(*g_console, CFunctionKeyBar::LabelSetOf(g_reportedShiftState), Colour(kColourCommandLine),
+               Colour(kColourMenuBar));
+}
+
+void CApplication::Draw() {
+  CConsole& console = *g_console;
+  console.BeginUpdate();
+  if (redrawLevel_ >= 2) DrawKeyBar();
+  int cursorColumn = 0;
+  const int row = console.Lines() - 2;
+  if (redrawLevel_ >= 1) cursorColumn = commandLine_.Draw(console, row, Prompt(), Colour(kColourCommandLine));
+  console.EndUpdate();
+  if (redrawLevel_ >= 1) console.SetCursorPosition(cursorColumn, row);
+  redrawLevel_ = 0;
+}
+
+bool CApplication::RunOnePass(int timeoutMs) {
+  if (exit_) return false;
+  Draw();
+  CConsole& console = *g_console;
+  console.SetCursorSize(kCommandLineCursorSize);
+  MouseEvent mouse;
+  const KeyCode key = GetKey(&mouse, timeoutMs);
+  console.SetCursorSize(0);
+  if (key != KC_NONE) Dispatch(key, mouse);
+  return !exit_;
+}
+
+int CApplication::Run() {
+  if (!StartUp()) {
+    ShutDown();
+    return 0;
+  }
+  while (RunOnePass()) {
+  }
+  ShutDown();
+  return 0;
+}
+
+bool CApplication::ConfirmQuit() {
+  if (g_settings.confirmations & kConfirmQuit) return true;
+  const KeyCode answer = AskQuestion(Westring(L"Quit"), Westring(L"Are you sure you want to exit VK/L ?"));
+  redrawLevel_ = 2;
+  return answer == 'y' || answer == 'Y' || answer == KC_ENTER || answer == KC_TERMINATE;
+}
+
+void CApplication::InsertPanelDirectory(int side) {
+  Westring directory = panelDirectory_[side];
+  directory.AddTrailingSlash();
+  commandLine_.Paste(directory);
+  redrawLevel_ = std::max(redrawLevel_, 1);
+}
+
+void CApplication::HandleMouse(const MouseEvent& mouse) {
+  if (mouse.kind != MouseEvent::kLeftPress && mouse.kind != MouseEvent::kRightPress) return;
+  if (mouse.line == g_console->Lines() - 1) {
+    const KeyCode key = keyBar_.KeyAt(mouse.column);
+    if (key != KC_NONE) Dispatch(key, MouseEvent());
+  }
+}
+
+void CApplication::Dispatch(KeyCode key, const MouseEvent& mouse) {
+  switch (key) {
+    case KC_TERMINATE:
+      exit_ = true;
+      return;
+    case KC_F10:
+      if (ConfirmQuit()) exit_ = true;
+      return;
+    case KC_SHIFTCHANGE:
+      DrawKeyBar();
+      return;
+    case KC_MOUSE:
+      HandleMouse(mouse);
+      return;
+    case KC_ESC:
+      // Ctrl+[ arrives with the same code as Esc; only the shift state tells.
+      if (mouse.shift & kShiftCtrl) {
+        InsertPanelDirectory(0);
+        return;
+      }
+      commandLine_.Clear();
+      redrawLevel_ = std::max(redrawLevel_, 1);
+      return;
+    case 0x1D:  // Ctrl+]
+      InsertPanelDirectory(1);
+      return;
+    case KC_SHIFT_INSERT: {
+      Westring text;
+      if (g_console->GetClipboardText(text)) commandLine_.Paste(text);
+      redrawLevel_ = std::max(redrawLevel_, 1);
+      return;
+    }
+    default:
+      break;
+  }
+  if (commandLine_.HandleEditingKey(key, g_settings.briefWordRight)) {
+    redrawLevel_ = std::max(redrawLevel_, 1);
+    return;
+  }
+  if (IsPrintableKey(key)) {
+    commandLine_.InsertCharacter(wchar_t(key));
+    redrawLevel_ = std::max(redrawLevel_, 1);
+  }
+}
+
+void CApplication::ShutDown() {
+  CConsole& console = *g_console;
+  int columns = 0, lines = 0;
+  console.GetSize(columns, lines);
+  if (columns != startColumns_ || lines != startLines_) console.SetSize(startColumns_, startLines_);
+  console.SetDefaultAttribute(kInitialAttribute);
+  console.SetTitle(Westring(L"VK/L"));
+  console.SetCursorPosition(0, console.Lines() - 1);
+  if (!options_.cdScript.IsEmpty()) {
+    const int error = WriteChangeDirectoryScript(options_.cdScript, panelDirectory_[activePanel_]);
+    if (error != 0)
+      fprintf(stderr, "vk: cannot write %s: %s\n", ToUtf8(options_.cdScript).c_str(), strerror(error));
+  }
+}
+
+int RunEngine(const StartupOptions& options, const Estring& programPath) {
+  CApplication application(options, programPath);
+  return application.Run();
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The file manager's engine: start-up after the console exists, the main
+// loop that draws what changed and dispatches keys, and the end.
+
+#include "app/command_line.h"
+#include "app/startup_options.h"
+#include "console/input.h"
+#include "ui/function_key_bar.h"
+
+class CApplication {
+ public:
+  CApplication(const StartupOptions& options, const Estring& programPath);
+
+  // Runs until the user quits; returns the exit status.
+  int Run();
+
+  // One pass of the main loop: draw, wait for one event (up to timeoutMs,
+  // negative without limit), dispatch it. False once the loop has ended.
+  bool RunOnePass(int timeoutMs = -1);
+
+  // Handles a key code (or a menu command code) as the main loop does.
+  void Dispatch(KeyCode key, const MouseEvent& mouse);
+
+  bool ExitRequested() const { return exit_; }
+  const CommandLine& GetCommandLine() const { return commandLine_; }
+  const Westring& PanelDirectory(int side) const { return panelDirectory_[side]; }
+  int ActivePanel() const { return activePanel_; }
+
+  // Start-up up to the main loop; false when the program ends at once (the
+  // viewer or editor was run instead of the panels).
+  bool StartUp();
+  // Everything after the main loop.
+  void ShutDown();
+
+ private:
+  void Draw();
+  void DrawKeyBar();
+  Westring Prompt() const;
+  void HandleMouse(const MouseEvent& mouse);
+  bool ConfirmQuit();
+  void InsertPanelDirectory(int side);
+
+  StartupOptions options_;
+  Estring programPath_;
+  CFunctionKeyBar keyBar_;
+  CommandLine commandLine_;
+  Westring panelDirectory_[2];
+  int activePanel_ = 0;
+  int redrawLevel_ = 2;
+  bool exit_ = false;
+  int startColumns_ = 80;
+  int startLines_ = 25;
+};
+
+// The whole engine with the console already in g_console: start-up, main
+// loop, end. Returns the exit status.
+int RunEngine(const StartupOptions& options, const Estring& programPath);

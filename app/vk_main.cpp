@@ -1,0 +1,55 @@
+// vk: the file manager in a GTK window of its own.
+
+#include <locale.h>
+#include <stdio.h>
+
+#include <memory>
+
+#include "app/app_paths.h"
+#include "app/application.h"
+#include "app/startup_options.h"
+#include "console/console.h"
+#include "console/gtk/console_window.h"
+#include "console/gtk/gui_thread.h"
+
+namespace {
+
+const char* const kIconFiles[] = {
+    "/usr/share/icons/hicolor/16x16/apps/varkel.png",
+    "/usr/share/icons/hicolor/scalable/apps/varkel.svg",
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setlocale(LC_ALL, "");
+  StartupOptions options;
+  int status = 0;
+  // The command line is read before the display is opened, so that a usage
+  // error is reported even where no display is available.
+  if (ParseCommandLine(argc, argv, options, stdout, status) == ParseOutcome::kExit) return status;
+  const Estring programPath = AbsoluteProgramPath(argv[0]);
+
+  Estring error;
+  if (!InitializeGtk(argc, argv, error)) {
+    fprintf(stderr, "vk: %s\n", error.c_str());
+    return 1;
+  }
+
+  auto window = std::make_unique<CConsoleWindow>();
+  CConsoleWindow* shown = window.get();
+  std::unique_ptr<CConsole> console;
+  {
+    DeviceLock lock(shown);
+    console = std::make_unique<CConsole>(std::move(window));
+  }
+  g_console = console.get();
+  console->SetIcons(std::vector<Estring>(std::begin(kIconFiles), std::end(kIconFiles)));
+  shown->Start();
+
+  status = RunEngine(options, programPath);
+
+  g_console = nullptr;
+  console.reset();
+  return status;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// What shows a console's cells: the GTK window, the headless test screen, or
+// the link to a remote front end. The console keeps the cells and decides what
+// changed; a device only shows it.
+
+#include <vector>
+
+#include "console/cell.h"
+#include "console/rect.h"
+#include "core/estring.h"
+#include "core/westring.h"
+
+class CConsole;
+
+class ConsoleDevice {
+ public:
+  virtual ~ConsoleDevice() = default;
+
+  // Called once when the console takes the device.
+  virtual void Attach(CConsole* console) { console_ = console; }
+
+  // Serialises the engine's drawing with the device's own threads (the GDK
+  // lock in the window). Recursive.
+  virtual void Lock() {}
+  virtual void Unlock() {}
+
+  // The console was given a new size or font; the cells are already replaced.
+  virtual void Resize(int columns, int lines, const Estring& fontFamily, int fontSize) = 0;
+
+  // The cells of rect changed (or must be shown again). Lock held.
+  virtual void Render(const CellRect& rect) = 0;
+
+  // The cells of rect are about to move (nothing is batched); a device that
+  // moves pixels removes anything it drew over the cells, such as the cursor.
+  virtual void PrepareScroll(const CellRect& rect) {}
+
+  // The cells of rect moved by count lines (up or down); the console renders
+  // the freed lines afterwards. A device that cannot move pixels renders rect.
+  virtual void Scroll(const CellRect& rect, int count, bool up, Attribute fill) = 0;
+
+  // The cursor moved from (oldColumn, oldLine), or its size or blink phase
+  // changed; the new state is read from the console. Lock held.
+  virtual void CursorChanged(int oldColumn, int oldLine) = 0;
+
+  virtual void SetTitle(const Westring& title) = 0;
+  virtual void SetIcons(const std::vector<Estring>& files) {}
+  virtual void CopyToClipboard(const Westring& text) = 0;
+  virtual bool GetClipboardText(Westring& text) = 0;
+  virtual void Beep() {}
+
+ protected:
+  CConsole* console_ = nullptr;
+};
+
+// Holds the device lock for a scope.
+class DeviceLock {
+ public:
+  explicit DeviceLock(ConsoleDevice* device) : device_(device) { device_->Lock(); }
+  ~DeviceLock() { device_->Unlock(); }
+  DeviceLock(const DeviceLock&) = delete;
+  DeviceLock& operator=(const DeviceLock&) = delete;
+
+ private:
+  ConsoleDevice* device_;
+};

@@ -1,0 +1,50 @@
+#pragma once
+// A console device with no display, for tests and benchmarks: it remembers
+// what it was asked to show so that a test can check redraws, and keeps a
+// clipboard of its own.
+
+#include <vector>
+
+#include "console/console_device.h"
+#include "core/mutex.h"
+
+class HeadlessDevice : public ConsoleDevice {
+ public:
+  void Lock() override { lock_.Lock(); }
+  void Unlock() override { lock_.Unlock(); }
+  void Resize(int columns, int lines, const Estring& fontFamily, int fontSize) override;
+  void Render(const CellRect& rect) override;
+  void Scroll(const CellRect& rect, int count, bool up, Attribute fill) override;
+  void CursorChanged(int oldColumn, int oldLine) override { ++cursorChanges; }
+  void SetTitle(const Westring& title) override { this->title = title; }
+  void SetIcons(const std::vector<Estring>& files) override { icons = files; }
+  void CopyToClipboard(const Westring& text) override { clipboard = text; }
+  bool GetClipboardText(Westring& text) override {
+    text = clipboard;
+    return true;
+  }
+  void Beep() override { ++beeps; }
+
+  void ClearRecord() {
+    renders.clear();
+    scrolls.clear();
+    cursorChanges = 0;
+  }
+
+  struct ScrollRecord {
+    CellRect rect;
+    int count;
+    bool up;
+  };
+  std::vector<CellRect> renders;
+  std::vector<ScrollRecord> scrolls;
+  int cursorChanges = 0;
+  int resizes = 0;
+  int beeps = 0;
+  Westring title;
+  Westring clipboard;
+  std::vector<Estring> icons;
+
+ private:
+  CMutex lock_;
+};
