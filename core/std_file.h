@@ -40,6 +40,7 @@ class StdFile {
   int Error() const noexcept { return error_; }
   const Westring& Name() const noexcept { return name_; }
   bool IsText() const noexcept { return text_; }
+  int Descriptor() const noexcept { return fd_; }
 
   // Up to n bytes; count tells how many came. Returns the error: 0 also at
   // the end of the file.

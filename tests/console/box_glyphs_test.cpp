@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,11 +32,6 @@ std::string Describe(wchar_t ch) {
     std::snprintf(buf, sizeof buf, "U+%04X", c);
   return buf;
 }
-
-// Four pixels cannot hold a double line (three pixels) with a blank column
-// on either side, so there a double vertical stroke lies on the cell edge and
-// edges cannot be told apart by their pixels.
-bool RoomForDouble(CellSize cell) { return cell.w >= 5; }
 
 std::string Describe(CellSize cell) { return std::to_string(cell.w) + "x" + std::to_string(cell.h); }
 
@@ -155,6 +151,11 @@ class Canvas {
   int h_;
   std::vector<int> px_;
 };
+
+// Four pixels cannot hold a double line (three pixels) with a blank column
+// on either side, so there a double vertical stroke lies on the cell edge and
+// edges cannot be told apart by their pixels.
+bool RoomForDouble(CellSize cell) { return cell.w >= 5; }
 
 // Rows covered at the edges of one cell, in the order up, down, left, right:
 // columns of the top and bottom rows, rows of the leftmost and rightmost
@@ -338,6 +339,37 @@ TEST(BoxGlyphs, ArmsHaveTheWeightsTheNamesGive) {
     for (const Case& c : cases) {
       SCOPED_TRACE(Describe(c.ch) + " in " + Describe(cell));
       EXPECT_EQ(c.arms, ArmsOf(c.ch, cell));
+    }
+  }
+}
+
+// Unicode has one character for each of the 80 ways to put light and heavy
+// arms on a cell, and its double-line characters are a set that mirroring
+// and turning the cell maps onto itself. Two characters drawn alike, or a
+// missing mirror image, means some character has the wrong arms.
+TEST(BoxGlyphs, EachCombinationOfArmsHasOneCharacter) {
+  auto swap = [](std::string s, int a, int b) {
+    std::swap(s[a], s[b]);
+    return s;
+  };
+  for (CellSize cell : kSizes) {
+    if (!RoomForDouble(cell)) continue;
+    SCOPED_TRACE(Describe(cell));
+    std::map<std::string, wchar_t> drawnAs;
+    int lightOrHeavy = 0;
+    for (wchar_t ch = 0x2500; ch <= 0x257F; ++ch) {
+      if (IsDash(ch) || IsDiagonal(ch) || (ch >= 0x256D && ch <= 0x2570)) continue;
+      std::string arms = ArmsOf(ch, cell);
+      EXPECT_NE("....", arms) << Describe(ch);
+      auto [it, fresh] = drawnAs.emplace(arms, ch);
+      EXPECT_TRUE(fresh) << Describe(ch) << " is drawn like " << Describe(it->second) << ": " << arms;
+      if (arms.find('d') == std::string::npos) ++lightOrHeavy;
+    }
+    EXPECT_EQ(80, lightOrHeavy);
+    for (const auto& [arms, ch] : drawnAs) {
+      if (arms.find('d') == std::string::npos) continue;
+      for (const std::string& image : {swap(arms, 0, 1), swap(arms, 2, 3), swap(swap(arms, 0, 2), 1, 3)})
+        EXPECT_EQ(1u, drawnAs.count(image)) << Describe(ch) << " " << arms << " has no image " << image;
     }
   }
 }

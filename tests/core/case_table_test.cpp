@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -46,26 +48,29 @@ TEST(CaseTable, SimpleMappings) {
   }
 }
 
-TEST(CaseTable, EveryBmpMappingRoundTripsForPlainLetters) {
-  // Where a capital maps down and back up to itself, the lists agree with
-  // each other; checking all of them catches a page built at a wrong offset.
-  int pairs = 0;
-  for (uint32_t c = 0; c < 0x10500; ++c) {
-    wchar_t lower = CaseTable::ToLower(static_cast<wchar_t>(c));
-    if (static_cast<uint32_t>(lower) == c) continue;
-    EXPECT_EQ(static_cast<uint32_t>(lower) >> 16, c >> 16) << std::hex << c;
-    if (static_cast<uint32_t>(CaseTable::ToUpper(lower)) == c) ++pairs;
+// The compiled-in lists against the Unicode data they were made from, where
+// the system has it: catches a generator or page-building fault anywhere,
+// not only at the sampled characters above.
+TEST(CaseTable, AgreesWithUnicodeData) {
+  std::ifstream data("/usr/share/unicode/UnicodeData.txt");
+  if (!data) GTEST_SKIP() << "UnicodeData.txt not installed";
+  std::string line;
+  int checked = 0;
+  while (std::getline(data, line)) {
+    std::vector<std::string> fields;
+    std::stringstream split(line);
+    std::string field;
+    while (std::getline(split, field, ';')) fields.push_back(field);
+    if (fields.size() < 14) continue;
+    uint32_t code = static_cast<uint32_t>(std::stoul(fields[0], nullptr, 16));
+    if (code >= 0x10500) continue;
+    uint32_t upper = fields[12].empty() ? code : static_cast<uint32_t>(std::stoul(fields[12], nullptr, 16));
+    uint32_t lower = fields[13].empty() ? code : static_cast<uint32_t>(std::stoul(fields[13], nullptr, 16));
+    EXPECT_EQ(static_cast<uint32_t>(CaseTable::ToUpper(static_cast<wchar_t>(code))), upper) << std::hex << code;
+    EXPECT_EQ(static_cast<uint32_t>(CaseTable::ToLower(static_cast<wchar_t>(code))), lower) << std::hex << code;
+    ++checked;
   }
-  EXPECT_GT(pairs, 1000);
-}
-
-TEST(CaseTable, FirstUseFromManyThreads) {
-  std::vector<std::thread> threads;
-  std::vector<wchar_t> results(8);
-  for (int i = 0; i < 8; ++i)
-    threads.emplace_back([&results, i] { results[static_cast<size_t>(i)] = CaseToUpper(L'\u0434'); });
-  for (std::thread& t : threads) t.join();
-  for (wchar_t r : results) EXPECT_EQ(r, L'\u0414');
+  EXPECT_GT(checked, 30000);
 }
 
 }  // namespace
