@@ -7,6 +7,7 @@
 
 #include "app/app_paths.h"
 #include "app/application.h"
+#include "app/idle_work.h"
 #include "app/startup_options.h"
 #include "console/console.h"
 #include "console/gtk/console_window.h"
@@ -29,6 +30,9 @@ int main(int argc, char** argv) {
   // error is reported even where no display is available.
   if (ParseCommandLine(argc, argv, options, stdout, status) == ParseOutcome::kExit) return status;
   const Estring programPath = AbsoluteProgramPath(argv[0]);
+  // The user's data directory is made here, before anything wants to write
+  // into it.
+  if (options.settingsFile.IsEmpty()) options.settingsFile = UserDataFile("ini");
 
   Estring error;
   if (!InitializeGtk(argc, argv, error)) {
@@ -47,6 +51,7 @@ int main(int argc, char** argv) {
   console->SetIcons(std::vector<Estring>(std::begin(kIconFiles), std::end(kIconFiles)));
   shown->Start();
 
+  InstallIdleWork();
   status = RunEngine(options, programPath);
 
   g_console = nullptr;

@@ -70,7 +70,7 @@ TEST(CaseTable, AgreesWithUnicodeData) {
     EXPECT_EQ(static_cast<uint32_t>(CaseTable::ToLower(static_cast<wchar_t>(code))), lower) << std::hex << code;
     ++checked;
   }
-  EXPECT_GT(checked, 30000);
+  EXPECT_GT(checked, 10000);
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+#include "app/idle_work.h"
+
+#include <stdlib.h>
+
+#include "console/console.h"
+#include "console/input.h"
+#include "console/screen_text.h"
+#include "core/estring.h"
+
+void InstallIdleWork() {
+  const char* dumpPath = getenv("VK_SCREEN_DUMP");
+  const Estring screenDump(dumpPath && *dumpPath ? dumpPath : "");
+  SetIdleHook([screenDump]() {
+    if (!screenDump.IsEmpty() && g_console) DumpScreenText(*g_console, screenDump.c_str());
+  });
+}

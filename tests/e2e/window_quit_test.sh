@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The real window: vk opens a window titled VK/L showing the command line and
+# the key bar; F10 asks whether to quit and y ends it with status 0.
+set -euo pipefail
+VK=$1
+. "$(dirname "$0")/lib.sh"
+trap cleanup EXIT
+ensure_display
+make_scratch
+
+export VK_SCREEN_DUMP="$SCRATCH/screen.txt"
+"$VK" -l "$SCRATCH" -r "$SCRATCH" 2>"$SCRATCH/stderr" &
+VK_PID=$!
+
+WID=$(find_window '^VK/L')
+[ -n "$WID" ] || { echo "no window titled VK/L" >&2; exit 1; }
+wait_for_screen "$VK_SCREEN_DUMP" "10Quit"
+wait_for_screen "$VK_SCREEN_DUMP" "$SCRATCH>"
+xdotool windowfocus --sync "$WID" 2>/dev/null || true
+
+xdotool key F10
+wait_for_screen "$VK_SCREEN_DUMP" "Are you sure you want to exit VK/L ?"
+xdotool type y
+
+status=0
+wait_for_exit "$VK_PID" || status=$?
+VK_PID=
+[ "$status" -eq 0 ] || { echo "vk ended with status $status" >&2; cat "$SCRATCH/stderr" >&2; exit 1; }
+[ -d "$HOME/.vkl" ] || { echo "~/.vkl was not created" >&2; exit 1; }
+echo "ok"
