@@ -10,7 +10,7 @@ namespace {
 
 // Counts destructions, so that ownership mistakes show up as wrong totals.
 struct Tracked {
-  explicit Tracked(int v, int* destroyed) : value(v), destroyed(destroyed) {}
+  Tracked(int v, int* counter) : value(v), destroyed(counter) {}
   ~Tracked() { ++*destroyed; }
   int value;
   int* destroyed;
