@@ -8,6 +8,7 @@
 #include "app/app_paths.h"
 #include "app/application.h"
 #include "app/idle_work.h"
+#include "app/remote_mode.h"
 #include "app/startup_options.h"
 #include "console/console.h"
 #include "console/gtk/console_window.h"
@@ -52,7 +53,10 @@ int main(int argc, char** argv) {
   shown->Start();
 
   InstallIdleWork();
-  status = RunEngine(options, programPath);
+  if (!options.remoteHost.IsEmpty())
+    status = RunRemoteFrontEnd(*console, options);
+  else
+    status = RunEngine(options, programPath);
 
   g_console = nullptr;
   console.reset();

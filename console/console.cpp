@@ -277,6 +277,11 @@ void CConsole::Output(const char* utf8) {
     terminal_->Output(utf8);
     return;
   }
+  Teletype(utf8);
+}
+
+void CConsole::Teletype(const char* utf8) {
+  if (!utf8) return;
   Westring text;
   Utf8Decode(utf8, -1, text);
   DeviceLock lock(device_.get());
@@ -406,6 +411,7 @@ void CConsole::SetSelectionArea(int left, int top, int right, int bottom) {
   allowedTop_ = top;
   allowedRight_ = right;
   allowedBottom_ = bottom;
+  device_->SelectionAreaChanged(left, top, right, bottom);
 }
 
 void CConsole::SetSelectionRect(int column, int line, int width, int height) {
@@ -452,6 +458,8 @@ Westring CConsole::SelectedText() const {
 // ---------------------------------------------------------------- input
 
 bool CConsole::GetEvent(TEvent& event, uint32_t timeoutMs) {
+  // What the engine drew must be on its way before it waits for the answer.
+  device_->Flush();
   TEvent* taken = queue_.Get(timeoutMs);
   if (!taken) return false;
   event = *taken;

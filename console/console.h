@@ -69,8 +69,11 @@ class CConsole {
   void GetCells(int column, int line, int width, int height, CellString& out) const;
   void ScrollUp(int column, int line, int width, int height, int count, Attribute fill);
   void ScrollDown(int column, int line, int width, int height, int count, Attribute fill);
+  // Teletype output at the cursor, or to an attached terminal.
   void Output(const char* utf8);
   void Output(const Estring& utf8) { Output(utf8.c_str()); }
+  // The teletype itself, whatever is attached.
+  void Teletype(const char* utf8);
 
   // Called by Output before it scrolls a line off the top of the screen.
   void SetScrollBackHook(std::function<void(int line)> hook) { scrollBackHook_ = std::move(hook); }

@@ -48,6 +48,12 @@ class ConsoleDevice {
   virtual bool GetClipboardText(Westring& text) = 0;
   virtual void Beep() {}
 
+  // The area where dragging selects text changed (inclusive; all 0: none).
+  virtual void SelectionAreaChanged(int left, int top, int right, int bottom) {}
+
+  // The engine is about to wait for input: send what is still batched.
+  virtual void Flush() {}
+
  protected:
   CConsole* console_ = nullptr;
 };
