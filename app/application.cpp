@@ -9,9 +9,12 @@
 #include <algorithm>
 
 #include "app/cd_script.h"
+#include "app/clock.h"
 #include "app/settings.h"
+#include "app/settings_file.h"
 #include "console/console.h"
 #include "core/utf8.h"
+#include "ui/menu_bar.h"
 #include "ui/question_box.h"
 
 namespace {
@@ -36,16 +39,46 @@ Westring AbsoluteDirectory(const Westring& directory) {
 
 bool IsPrintableKey(KeyCode key) { return key >= 32 && key < 0x10000 && key != 0x7F; }
 
+void ReportSettingsProblem(const Westring& message, const Westring& detail) {
+  Westring text = message;
+  if (!detail.IsEmpty()) text.Append(Westring(L": ") + detail);
+  AskQuestion(Westring(L"Error"), text);
+}
+
+// Sizes and fonts the settings may ask for that no screen can show fall back.
+constexpr int kMaxColumns = 1000;
+constexpr int kMinFontSize = 4, kMaxFontSize = 200;
+
+// The mark an Options item shows while its option is on.
+constexpr wchar_t kOptionMark = 0x221A;
+
 }  // namespace
 
 CApplication::CApplication(const StartupOptions& options, const Estring& programPath)
     : options_(options), programPath_(programPath) {}
 
+void CApplication::ApplyConsoleSettings() {
+  CConsole& console = *g_console;
+  int columns = console.Columns(), lines = console.Lines();
+  if (g_settings.lines > 0) lines = g_settings.lines;
+  if (g_settings.columns > 0) columns = g_settings.columns <= kMaxColumns ? g_settings.columns : 80;
+  int fontSize = g_settings.fontSize;
+  if (fontSize < kMinFontSize || fontSize > kMaxFontSize) fontSize = 12;
+  const Estring& family = g_settings.fontFamily.IsEmpty() ? console.FontFamily() : g_settings.fontFamily;
+  if (columns != console.Columns() || lines != console.Lines() || fontSize != console.FontSize() ||
+      family.CompareNoCase(console.FontFamily().c_str()) != 0)
+    console.SetSize(columns, lines, family, fontSize);
+  if (console.Columns() < 80 || console.Lines() < 25) console.SetSize(80, console.Lines());
+}
+
 bool CApplication::StartUp() {
   CConsole& console = *g_console;
   console.GetSize(startColumns_, startLines_);
+  settingsFile_ = std::make_unique<CSettingsFile>(options_.settingsFile, g_settings, ReportSettingsProblem);
+  SetSettingsFile(settingsFile_.get());
+  settingsFile_->Load();
   console.SetDefaultAttribute(Colour(kColourCommandLine));
-  if (console.Columns() < 80 || console.Lines() < 25) console.SetSize(80, console.Lines());
+  ApplyConsoleSettings();
 
   // The viewer and editor are separate modes: with -v or -e the panels are
   // never shown and the program ends when they return.
@@ -79,7 +112,10 @@ void CApplication::DrawKeyBar() {
 void CApplication::Draw() {
   CConsole& console = *g_console;
   console.BeginUpdate();
-  if (redrawLevel_ >= 2) DrawKeyBar();
+  if (redrawLevel_ >= 2) {
+    DrawKeyBar();
+    UpdateClock(true);
+  }
   int cursorColumn = 0;
   const int row = console.Lines() - 2;
   if (redrawLevel_ >= 1) cursorColumn = commandLine_.Draw(console, row, Prompt(), Colour(kColourCommandLine));
@@ -125,8 +161,80 @@ void CApplication::InsertPanelDirectory(int side) {
   redrawLevel_ = std::max(redrawLevel_, 1);
 }
 
+void CApplication::UpdateMenuMarks() {
+  using namespace menucmd;
+  const struct {
+    KeyCode command;
+    bool on;
+  } toggles[] = {
+      {kHiddenFiles, g_settings.hidden},         {kPathPrompt, g_settings.pathPrompt},
+      {kFullScreen, g_settings.fullScreen},      {kClock, g_settings.clock},
+      {kTagDirectories, g_settings.tagDirs},     {kThousandSeparator, g_settings.thousandSep},
+      {kRetainDirCount, g_settings.retainCount},
+  };
+  for (const auto& t : toggles) SetMenuMark(t.command, t.on ? kOptionMark : L' ');
+}
+
+void CApplication::OpenMenu(bool keepState, int clickColumn) {
+  UpdateMenuMarks();
+  const KeyCode command = PullDownMenu(activePanel_ == 1, keepState, clickColumn);
+  redrawLevel_ = 2;
+  if (command != KC_NONE) Dispatch(command, MouseEvent());
+}
+
+void CApplication::ToggleOption(bool& option) {
+  option = !option;
+  redrawLevel_ = 2;
+}
+
+void CApplication::SaveSetup() {
+  // A screen switched to another line count keeps it.
+  if (g_settings.lines != 0 && g_settings.lines != g_console->Lines()) g_settings.lines = g_console->Lines();
+  if (settingsFile_) settingsFile_->Save();
+  redrawLevel_ = 2;
+}
+
+bool CApplication::HandleMenuCommand(KeyCode command) {
+  using namespace menucmd;
+  switch (command) {
+    case kHiddenFiles:
+    case 0x08:  // Ctrl+H
+      ToggleOption(g_settings.hidden);
+      return true;
+    case kPathPrompt:
+      ToggleOption(g_settings.pathPrompt);
+      return true;
+    case kFullScreen:
+      ToggleOption(g_settings.fullScreen);
+      return true;
+    case kClock:
+      ToggleOption(g_settings.clock);
+      if (!g_settings.clock) EraseClock();
+      return true;
+    case kTagDirectories:
+      ToggleOption(g_settings.tagDirs);
+      return true;
+    case kThousandSeparator:
+      ToggleOption(g_settings.thousandSep);
+      return true;
+    case kRetainDirCount:
+      ToggleOption(g_settings.retainCount);
+      return true;
+    case kSaveSetup:
+    case 0x3005C:  // Shift+F9
+      SaveSetup();
+      return true;
+    default:
+      return false;
+  }
+}
+
 void CApplication::HandleMouse(const MouseEvent& mouse) {
   if (mouse.kind != MouseEvent::kLeftPress && mouse.kind != MouseEvent::kRightPress) return;
+  if (mouse.line == 0) {
+    OpenMenu(false, mouse.column);
+    return;
+  }
   if (mouse.line == g_console->Lines() - 1) {
     const KeyCode key = keyBar_.KeyAt(mouse.column);
     if (key != KC_NONE) Dispatch(key, MouseEvent());
@@ -143,6 +251,12 @@ void CApplication::Dispatch(KeyCode key, const MouseEvent& mouse) {
       return;
     case KC_SHIFTCHANGE:
       DrawKeyBar();
+      return;
+    case KC_F9:
+      OpenMenu(false);
+      return;
+    case 0x3005D:  // Shift+F10: the menu where it was left
+      OpenMenu(true);
       return;
     case KC_MOUSE:
       HandleMouse(mouse);
@@ -168,6 +282,7 @@ void CApplication::Dispatch(KeyCode key, const MouseEvent& mouse) {
     default:
       break;
   }
+  if (HandleMenuCommand(key)) return;
   if (commandLine_.HandleEditingKey(key, g_settings.briefWordRight)) {
     redrawLevel_ = std::max(redrawLevel_, 1);
     return;
@@ -180,6 +295,7 @@ void CApplication::Dispatch(KeyCode key, const MouseEvent& mouse) {
 
 void CApplication::ShutDown() {
   CConsole& console = *g_console;
+  if (g_settings.autoSave && settingsFile_) SaveSetup();
   int columns = 0, lines = 0;
   console.GetSize(columns, lines);
   if (columns != startColumns_ || lines != startLines_) console.SetSize(startColumns_, startLines_);

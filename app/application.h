@@ -2,7 +2,10 @@
 // The file manager's engine: start-up after the console exists, the main
 // loop that draws what changed and dispatches keys, and the end.
 
+#include <memory>
+
 #include "app/command_line.h"
+#include "app/settings_file.h"
 #include "app/startup_options.h"
 #include "console/input.h"
 #include "ui/function_key_bar.h"
@@ -39,6 +42,12 @@ class CApplication {
   void HandleMouse(const MouseEvent& mouse);
   bool ConfirmQuit();
   void InsertPanelDirectory(int side);
+  void ApplyConsoleSettings();
+  void OpenMenu(bool keepState, int clickColumn = -1);
+  bool HandleMenuCommand(KeyCode command);
+  void ToggleOption(bool& option);
+  void UpdateMenuMarks();
+  void SaveSetup();
 
   StartupOptions options_;
   Estring programPath_;
@@ -50,6 +59,7 @@ class CApplication {
   bool exit_ = false;
   int startColumns_ = 80;
   int startLines_ = 25;
+  std::unique_ptr<CSettingsFile> settingsFile_;
 };
 
 // The whole engine with the console already in g_console: start-up, main

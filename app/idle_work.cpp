@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include "app/clock.h"
 #include "console/console.h"
 #include "console/input.h"
 #include "console/screen_text.h"
@@ -11,6 +12,7 @@ void InstallIdleWork() {
   const char* dumpPath = getenv("VK_SCREEN_DUMP");
   const Estring screenDump(dumpPath && *dumpPath ? dumpPath : "");
   SetIdleHook([screenDump]() {
+    UpdateClock();
     if (!screenDump.IsEmpty() && g_console) DumpScreenText(*g_console, screenDump.c_str());
   });
 }

@@ -170,6 +170,10 @@ CellRect ClipToScreen(int column, int line, int width, int height, int columns, 
   return CellRect{left, top, right - left, bottom - top};
 }
 
+bool Overlaps(const CellRect& a, const CellRect& b) {
+  return a.column < b.Right() && b.column < a.Right() && a.line < b.Bottom() && b.line < a.Bottom();
+}
+
 }  // namespace
 
 void CConsole::ClearArea(int column, int line, int width, int height, Attribute attr) {
@@ -247,7 +251,10 @@ void CConsole::Scroll(int column, int line, int width, int height, int count, At
     return;
   }
   if (kept > 0) device_->Scroll(r, count, up, fill);
-  device_->Render(kept > 0 ? freed : r);
+  // The moved pixels carry the reversed colours of a shown selection, which
+  // itself stays put: then every cell of the rectangle must be shown again.
+  const bool selectionMoved = selection_.IsShown() && Overlaps(selection_.Rect(), r);
+  device_->Render(kept > 0 && !selectionMoved ? freed : r);
   if (r.Contains(cursorColumn_, cursorLine_)) device_->CursorChanged(cursorColumn_, cursorLine_);
 }
 

@@ -227,5 +227,6 @@ RemoteOutcome OpenConnection(CConsole& console, const Westring& command) {
   close(output[0]);
   if (childRunning) waitpid(child, nullptr, 0);
   if (frontEnd.VersionRejected()) outcome.errorDetail = Westring(L"Incorrect protocol version");
+  outcome.established = frontEnd.IsEstablished();
   return outcome;
 }

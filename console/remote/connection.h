@@ -14,6 +14,7 @@ Westring RemoteCommandFor(const Westring& commandTemplate, const Estring& host);
 // session is over (a question box needs the input the event pump takes).
 struct RemoteOutcome {
   Westring errorDetail;  // empty when nothing went wrong
+  bool established = false;  // the engine said hello
 };
 
 // Runs the whole remote mode with command; returns when the command has

@@ -55,7 +55,7 @@ void CRemoteEngineLink::ReadLoop() {
     const ssize_t n = read(inputFd_, buffer, sizeof(buffer));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    parser_.Feed(buffer, int(n), *this);
+    Receive(buffer, int(n));
   }
   // The front end is gone: whatever waits for it must end.
   closed_ = true;

@@ -42,6 +42,11 @@ class CRemoteEngineLink : private FrameSink {
 
   bool IsClosed() const { return closed_; }
 
+  // Takes bytes read from the front end: replies are queued for Query,
+  // events go to the event queue. The reader thread calls it; a fuzzer may
+  // call it directly when no reader runs.
+  void Receive(const void* bytes, int count) { parser_.Feed(bytes, count, *this); }
+
   // Time a query waits for its reply before the link gives up on it.
   static constexpr uint32_t kReplyTimeoutMs = 30000;
   // A batch is sent once it grows past this, so that no write is huge.

@@ -14,6 +14,9 @@ namespace {
 // Sizes a hostile or broken engine could ask for that no screen has.
 constexpr int kMaxScreenSide = 4096;
 constexpr int kMinFontSize = 4, kMaxFontSize = 200;
+// No position, size or count of a screen comes near this; refusing larger
+// integers keeps every sum of a position and a size within int.
+constexpr int32_t kMaxRequestInteger = 1 << 24;
 
 }  // namespace
 
@@ -41,7 +44,7 @@ void CRemoteFrontEnd::OnFrame(TFrame& frame) {
 
 bool CRemoteFrontEnd::Integers(const CParameterList& p, int first, int count, int32_t* out) const {
   for (int i = 0; i < count; ++i)
-    if (!p.GetInteger(first + i, out[i])) return false;
+    if (!p.GetInteger(first + i, out[i]) || out[i] > kMaxRequestInteger || out[i] < -kMaxRequestInteger) return false;
   return true;
 }
 
@@ -76,7 +79,9 @@ void CRemoteFrontEnd::Execute(uint16_t id, const CParameterList& p) {
       ReplyIntegers({console_.CursorColumn(), console_.CursorLine()});
       break;
     case kReqSetCursorPosition:
-      if (n == 2 && Integers(p, 0, 2, v)) console_.SetCursorPosition(v[0], v[1]);
+      // Teletype output starts at the cursor: a position left of or above
+      // the screen would make it write outside the cells.
+      if (n == 2 && Integers(p, 0, 2, v) && v[0] >= 0 && v[1] >= 0) console_.SetCursorPosition(v[0], v[1]);
       break;
     case kReqSetCodePage:
       if (n == 1 && Integers(p, 0, 1, v)) console_.SetCodePage(v[0]);

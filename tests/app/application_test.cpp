@@ -1,0 +1,314 @@
+// The main loop on a headless console: events are queued first, then passes
+// of the loop run until the queue is empty, and the screen is read back.
+
+#include "app/application.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "console/console.h"
+#include "console/headless_device.h"
+#include "core/utf8.h"
+
+namespace {
+
+const wchar_t kQuitQuestion[] = L"Are you sure you want to exit VK/L ?";
+
+// One queued event; a column of kQuitLabel stands for the column of the
+// "10Quit" label of the key bar.
+constexpr int kQuitLabel = -1;
+struct Step {
+  int32_t type;
+  int32_t key;
+  int32_t shift = 0;
+  int32_t column = 0;
+  int32_t line = 0;
+};
+
+Step KeyStep(KeyCode key, int shift = 0) { return Step{TConsoleEvent::kKey, int32_t(key), shift}; }
+Step TypeStep(const char* text) { return KeyStep(KeyCode(static_cast<unsigned char>(text[0]))); }
+Step PressStep(int button, int column, int line) { return Step{TConsoleEvent::kButtonPress, button, 0, column, line}; }
+
+class Application : public ::testing::Test {
+ protected:
+  Application() : device_(new HeadlessDevice), console_(std::unique_ptr<ConsoleDevice>(device_)) {}
+
+  void SetUp() override {
+    g_console = &console_;
+    g_settings.SetDefaults();
+    g_shiftState = 0;
+    g_reportedShiftState = 0;
+    options_.leftDirectory = Westring(L"/tmp");
+    options_.rightDirectory = Westring(L"/usr");
+    SetIdleHook([this] {
+      if (ScreenHas(kQuitQuestion)) questionShown_ = true;
+    });
+  }
+  void TearDown() override {
+    SetIdleHook(nullptr);
+    g_console = nullptr;
+    g_settings.SetDefaults();
+    g_shiftState = 0;
+    g_reportedShiftState = 0;
+  }
+
+  // Start-up and the first pass, which draws the whole screen.
+  void Start() {
+    g_shiftState = 0;
+    g_reportedShiftState = 0;
+    app_ = std::make_unique<CApplication>(options_, Estring("vk"));
+    ASSERT_TRUE(app_->StartUp());
+    ASSERT_TRUE(app_->RunOnePass(0));
+  }
+
+  std::wstring Row(int line) const {
+    std::wstring text;
+    for (int c = 0; c < console_.Columns(); ++c) text += console_.CellAt(c, line).ch;
+    return text;
+  }
+  std::wstring TrimmedRow(int line) const {
+    std::wstring text = Row(line);
+    text.erase(text.find_last_not_of(L' ') + 1);
+    return text;
+  }
+  bool ScreenHas(const wchar_t* text) const {
+    for (int l = 0; l < console_.Lines(); ++l)
+      if (Row(l).find(text) != std::wstring::npos) return true;
+    return false;
+  }
+  std::vector<Cell> Snapshot() const {
+    return std::vector<Cell>(console_.Cells(), console_.Cells() + console_.Columns() * console_.Lines());
+  }
+
+  void Queue(const std::vector<Step>& steps) {
+    const int quitColumn = int(Row(console_.Lines() - 1).find(L"10Quit")) + 2;
+    for (const Step& s : steps) {
+      TConsoleEvent e;
+      e.type = s.type;
+      e.key = s.key;
+      e.shift = s.shift;
+      e.column = s.column == kQuitLabel ? quitColumn : s.column;
+      e.line = s.line;
+      console_.PutEvent(e);
+    }
+  }
+  // Passes of the loop until every queued event is taken or the loop ends.
+  void Drain() {
+    while (!console_.Queue().IsEmpty() && app_->RunOnePass(0)) {
+    }
+  }
+  // Drain, then one more pass to draw the result.
+  void Settle() {
+    Drain();
+    app_->RunOnePass(0);
+  }
+
+  HeadlessDevice* device_;
+  CConsole console_;
+  StartupOptions options_;
+  std::unique_ptr<CApplication> app_;
+  bool questionShown_ = false;
+};
+
+TEST_F(Application, KeyBarShowsTheLabelsOnTheLastRow) {
+  Start();
+  const std::wstring bar = Row(24);
+  EXPECT_EQ(bar.substr(0, 5), L"1Help");
+  EXPECT_NE(bar.find(L"10Quit"), std::wstring::npos) << std::string(bar.begin(), bar.end());
+  EXPECT_NE(bar.find(L"5Copy"), std::wstring::npos);
+}
+
+TEST_F(Application, TypedCharactersAppearAfterThePrompt) {
+  Start();
+  EXPECT_EQ(TrimmedRow(23), L"/tmp>");
+  Queue({TypeStep("l"), TypeStep("s"), TypeStep(" "), TypeStep("-")});
+  Settle();
+  EXPECT_EQ(TrimmedRow(23), L"/tmp>ls -");
+  EXPECT_EQ(console_.CursorColumn(), 9);
+  EXPECT_EQ(console_.CursorLine(), 23);
+}
+
+TEST_F(Application, PromptFollowsTheSettings) {
+  const std::wstring longPath = L"/home/somebody/projects/with/a/rather/long/path/that/does/not/fit";
+  struct Case {
+    const char* name;
+    std::wstring left;
+    bool pathPrompt;
+    char startupSide;
+    std::wstring prompt;
+  } const cases[] = {
+      {"left panel", L"/tmp", true, 'L', L"/tmp>"},
+      {"right panel active", L"/tmp", true, 'R', L"/usr>"},
+      {"no path", L"/tmp", false, 'L', L">"},
+      // Half the width minus one: the end of the path stays.
+      {"long path keeps its end", longPath, true, 'L', longPath.substr(longPath.size() - 39) + L">"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_settings.pathPrompt = c.pathPrompt;
+    g_settings.startupSide = c.startupSide;
+    options_.leftDirectory = Westring(c.left.c_str());
+    Start();
+    EXPECT_EQ(TrimmedRow(23), c.prompt);
+    EXPECT_EQ(console_.CursorColumn(), int(c.prompt.size()));
+  }
+}
+
+TEST_F(Application, QuitAndItsQuestion) {
+  struct Case {
+    const char* name;
+    std::vector<Step> events;
+    bool noQuestionSetting;
+    bool exits;
+    bool asked;
+    int leftInQueue;
+  } const cases[] = {
+      {"F10 then n", {KeyStep(KC_F10), TypeStep("n")}, false, false, true, 0},
+      {"F10 then Esc", {KeyStep(KC_F10), KeyStep(KC_ESC)}, false, false, true, 0},
+      {"F10 then F10", {KeyStep(KC_F10), KeyStep(KC_F10)}, false, false, true, 0},
+      {"F10 then y", {KeyStep(KC_F10), TypeStep("y")}, false, true, true, 0},
+      {"F10 then Y", {KeyStep(KC_F10), TypeStep("Y")}, false, true, true, 0},
+      {"F10 then Enter", {KeyStep(KC_F10), KeyStep(KC_ENTER)}, false, true, true, 0},
+      {"a click does not answer", {KeyStep(KC_F10), PressStep(1, 5, 5), TypeStep("n")}, false, false, true, 0},
+      {"without the question F10 ends at once", {KeyStep(KC_F10), TypeStep("n")}, true, true, false, 1},
+      {"termination ends without asking", {Step{TConsoleEvent::kTerminate, 0}, TypeStep("n")}, false, true, false, 1},
+      {"click on 10Quit asks", {PressStep(1, kQuitLabel, 24), TypeStep("y")}, false, true, true, 0},
+      {"right click on 10Quit asks", {PressStep(2, kQuitLabel, 24), TypeStep("n")}, false, false, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    questionShown_ = false;
+    if (c.noQuestionSetting) g_settings.confirmations |= kConfirmQuit;
+    Start();
+    const std::vector<Cell> before = Snapshot();
+    Queue(c.events);
+    Drain();
+    EXPECT_EQ(app_->ExitRequested(), c.exits);
+    EXPECT_EQ(questionShown_, c.asked);
+    EXPECT_EQ(console_.Queue().Count(), c.leftInQueue);
+    if (c.exits) {
+      EXPECT_FALSE(app_->RunOnePass(0));
+    } else {
+      EXPECT_TRUE(Snapshot() == before) << "the screen under the question was not restored";
+      EXPECT_FALSE(ScreenHas(kQuitQuestion));
+    }
+    console_.Queue().Clear();
+    g_settings.SetDefaults();
+  }
+}
+
+TEST_F(Application, ClosingTheWindowAsks) {
+  Start();
+  console_.CloseRequested();
+  Queue({TypeStep("n")});
+  Drain();
+  EXPECT_TRUE(questionShown_);
+  EXPECT_FALSE(app_->ExitRequested());
+}
+
+TEST_F(Application, CommandLineKeys) {
+  struct Case {
+    const char* name;
+    std::vector<Step> events;
+    const wchar_t* clipboard;
+    std::wstring text;
+  } const cases[] = {
+      {"Esc clears", {TypeStep("a"), TypeStep("b"), KeyStep(KC_ESC)}, nullptr, L""},
+      {"Ctrl+[ inserts the left directory", {TypeStep("a"), KeyStep(KC_ESC, kShiftCtrl)}, nullptr, L"a/tmp/"},
+      {"Ctrl+] inserts the right directory", {KeyStep(0x1D, kShiftCtrl)}, nullptr, L"/usr/"},
+      {"editing keys", {TypeStep("a"), TypeStep("b"), KeyStep(KC_LEFT), TypeStep("X"), KeyStep(KC_BACKSPACE)}, nullptr, L"ab"},
+      {"function keys are not text", {KeyStep(KC_F3), KeyStep(0x1001E, kShiftAlt), KeyStep(0x7F, kShiftCtrl)}, nullptr, L""},
+      {"characters beyond ASCII", {KeyStep(0xE9), KeyStep(0x4E2D)}, nullptr, L"\u00e9\u4e2d"},
+      {"Shift+Insert pastes", {TypeStep("a"), KeyStep(KC_SHIFT_INSERT, kShiftShift)}, L"xyz", L"axyz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    device_->clipboard = Westring(c.clipboard ? c.clipboard : L"");
+    Start();
+    Queue(c.events);
+    Settle();
+    const Westring& text = app_->GetCommandLine().Text();
+    EXPECT_EQ(std::wstring(text.c_str(), size_t(text.Length())), c.text);
+    EXPECT_EQ(TrimmedRow(23), L"/tmp>" + c.text);
+  }
+}
+
+TEST_F(Application, ModifierKeysChangeTheLabels) {
+  struct Case {
+    int shift;
+    const wchar_t* label;
+  } const cases[] = {
+      {kShiftCtrl, L"3Name"},
+      {kShiftAlt, L"10Tree"},
+      {kShiftShift, L"1Manual"},
+      {kShiftCtrl | kShiftShift, L"5SymLnk"},
+      {kShiftNumLock, L"1Help"},
+      {kShiftNumLock | kShiftCtrl, L"3Name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shift);
+    Start();
+    g_shiftState = c.shift;
+    app_->RunOnePass(0);
+    EXPECT_NE(Row(24).find(c.label), std::wstring::npos);
+    // Letting go shows the plain labels again.
+    g_shiftState = 0;
+    app_->RunOnePass(0);
+    EXPECT_EQ(Row(24).substr(0, 5), L"1Help");
+  }
+}
+
+TEST_F(Application, NarrowConsoleIsWidenedAndRestored) {
+  console_.SetSize(70, 20);
+  Start();
+  EXPECT_EQ(console_.Columns(), 80);
+  EXPECT_EQ(console_.Lines(), 20);
+  EXPECT_EQ(Row(19).substr(0, 5), L"1Help");
+  app_->ShutDown();
+  EXPECT_EQ(console_.Columns(), 70);
+  EXPECT_EQ(console_.Lines(), 20);
+}
+
+TEST_F(Application, ViewerOrEditorRunsInsteadOfThePanels) {
+  options_.viewFile = Westring(L"/etc/hostname");
+  CApplication app(options_, Estring("vk"));
+  EXPECT_FALSE(app.StartUp());
+}
+
+TEST_F(Application, ExitWritesTheScriptForTheActivePanel) {
+  char pattern[] = "/tmp/vkl-app-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string script = std::string(pattern) + "/cd.sh";
+  struct Case {
+    char side;
+    const char* text;
+  } const cases[] = {{'L', "cd -- '/tmp'\n"}, {'R', "cd -- '/usr'\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.side);
+    g_settings.startupSide = c.side;
+    options_.cdScript = FromUtf8(Estring(script.c_str()));
+    Start();
+    Queue({KeyStep(KC_F10), TypeStep("y")});
+    Drain();
+    ASSERT_TRUE(app_->ExitRequested());
+    app_->ShutDown();
+    char buf[64] = {};
+    const int fd = open(script.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    const ssize_t n = read(fd, buf, sizeof buf - 1);
+    close(fd);
+    EXPECT_EQ(std::string(buf, n > 0 ? size_t(n) : 0), c.text);
+  }
+  unlink(script.c_str());
+  rmdir(pattern);
+}
+
+}  // namespace
