@@ -13,6 +13,7 @@
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "console/console.h"
+#include "panels/date_format.h"
 #include "core/utf8.h"
 #include "ui/menu_bar.h"
 #include "ui/question_box.h"
@@ -74,6 +75,7 @@ void CApplication::ApplyConsoleSettings() {
 bool CApplication::StartUp() {
   CConsole& console = *g_console;
   console.GetSize(startColumns_, startLines_);
+  SetDateFormatFromLocale();
   settingsFile_ = std::make_unique<CSettingsFile>(options_.settingsFile, g_settings, ReportSettingsProblem);
   SetSettingsFile(settingsFile_.get());
   settingsFile_->Load();

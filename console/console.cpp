@@ -294,7 +294,9 @@ void CConsole::Teletype(const char* utf8) {
   DeviceLock lock(device_.get());
   const int savedSize = cursorSize_;
   SetCursorSize(0);
-  int column = std::min(cursorColumn_, columns_ - 1), line = std::min(cursorLine_, lines_ - 1);
+  // The cursor may have been put anywhere; teletype output starts on the screen.
+  int column = std::max(0, std::min(cursorColumn_, columns_ - 1));
+  int line = std::max(0, std::min(cursorLine_, lines_ - 1));
   std::vector<Cell> lineBuffer(static_cast<size_t>(columns_));
   for (int c = 0; c < columns_; ++c) lineBuffer[size_t(c)] = CellAt(c, line);
   for (int i = 0; i < text.Length(); ++i) {

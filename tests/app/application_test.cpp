@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/settings.h"
@@ -36,18 +41,22 @@ struct Step {
 Step KeyStep(KeyCode key, int shift = 0) { return Step{TConsoleEvent::kKey, int32_t(key), shift}; }
 Step TypeStep(const char* text) { return KeyStep(KeyCode(static_cast<unsigned char>(text[0]))); }
 Step PressStep(int button, int column, int line) { return Step{TConsoleEvent::kButtonPress, button, 0, column, line}; }
+Step ReleaseStep(int button, int column, int line) { return Step{TConsoleEvent::kButtonRelease, button, 0, column, line}; }
 
 class Application : public ::testing::Test {
  protected:
   Application() : device_(new HeadlessDevice), console_(std::unique_ptr<ConsoleDevice>(device_)) {}
 
   void SetUp() override {
-    g_console = &console_;
-    g_settings.SetDefaults();
-    g_shiftState = 0;
-    g_reportedShiftState = 0;
+    char pattern[] = "/tmp/vkl-app-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    // Start-up reads the settings; never the user's own.
+    options_.settingsFile = FromUtf8(Estring((directory_ + "/vk.ini").c_str()));
     options_.leftDirectory = Westring(L"/tmp");
     options_.rightDirectory = Westring(L"/usr");
+    g_console = &console_;
+    g_settings.SetDefaults();
     SetIdleHook([this] {
       if (ScreenHas(kQuitQuestion)) questionShown_ = true;
     });
@@ -58,6 +67,17 @@ class Application : public ::testing::Test {
     g_settings.SetDefaults();
     g_shiftState = 0;
     g_reportedShiftState = 0;
+    const std::string command = "rm -rf '" + directory_ + "'";
+    EXPECT_EQ(system(command.c_str()), 0);
+  }
+
+  // The settings file that start-up reads: lines of the general options.
+  void WriteSettings(const std::string& lines) {
+    const std::string path = directory_ + "/vk.ini";
+    FILE* file = fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    fputs(("[General Options]\n" + lines).c_str(), file);
+    fclose(file);
   }
 
   // Start-up and the first pass, which draws the whole screen.
@@ -101,9 +121,30 @@ class Application : public ::testing::Test {
     }
   }
   // Passes of the loop until every queued event is taken or the loop ends.
+  // A dialog that waits for more input than was queued would block for
+  // ever; after a generous time it is sent termination requests instead.
   void Drain() {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false, stuck = false;
+    std::thread watchdog([&] {
+      std::unique_lock<std::mutex> lock(mutex);
+      while (!finished.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) {
+        stuck = true;
+        TConsoleEvent terminate;
+        terminate.type = TConsoleEvent::kTerminate;
+        console_.PutEvent(terminate);
+      }
+    });
     while (!console_.Queue().IsEmpty() && app_->RunOnePass(0)) {
     }
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      done = true;
+    }
+    finished.notify_one();
+    watchdog.join();
+    if (stuck) ADD_FAILURE() << "the loop waited for input that was never queued";
   }
   // Drain, then one more pass to draw the result.
   void Settle() {
@@ -111,6 +152,7 @@ class Application : public ::testing::Test {
     app_->RunOnePass(0);
   }
 
+  std::string directory_;
   HeadlessDevice* device_;
   CConsole console_;
   StartupOptions options_;
@@ -141,20 +183,18 @@ TEST_F(Application, PromptFollowsTheSettings) {
   struct Case {
     const char* name;
     std::wstring left;
-    bool pathPrompt;
-    char startupSide;
+    const char* settings;
     std::wstring prompt;
   } const cases[] = {
-      {"left panel", L"/tmp", true, 'L', L"/tmp>"},
-      {"right panel active", L"/tmp", true, 'R', L"/usr>"},
-      {"no path", L"/tmp", false, 'L', L">"},
+      {"left panel", L"/tmp", "", L"/tmp>"},
+      {"right panel active", L"/tmp", "StartupSide=R\n", L"/usr>"},
+      {"no path", L"/tmp", "PathPrompt=off\n", L">"},
       // Half the width minus one: the end of the path stays.
-      {"long path keeps its end", longPath, true, 'L', longPath.substr(longPath.size() - 39) + L">"},
+      {"long path keeps its end", longPath, "", longPath.substr(longPath.size() - 39) + L">"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    g_settings.pathPrompt = c.pathPrompt;
-    g_settings.startupSide = c.startupSide;
+    WriteSettings(c.settings);
     options_.leftDirectory = Westring(c.left.c_str());
     Start();
     EXPECT_EQ(TrimmedRow(23), c.prompt);
@@ -177,7 +217,7 @@ TEST_F(Application, QuitAndItsQuestion) {
       {"F10 then y", {KeyStep(KC_F10), TypeStep("y")}, false, true, true, 0},
       {"F10 then Y", {KeyStep(KC_F10), TypeStep("Y")}, false, true, true, 0},
       {"F10 then Enter", {KeyStep(KC_F10), KeyStep(KC_ENTER)}, false, true, true, 0},
-      {"a click does not answer", {KeyStep(KC_F10), PressStep(1, 5, 5), TypeStep("n")}, false, false, true, 0},
+      {"a click outside the question answers no", {KeyStep(KC_F10), PressStep(1, 1, 3), ReleaseStep(1, 1, 3)}, false, false, true, 0},
       {"without the question F10 ends at once", {KeyStep(KC_F10), TypeStep("n")}, true, true, false, 1},
       {"termination ends without asking", {Step{TConsoleEvent::kTerminate, 0}, TypeStep("n")}, false, true, false, 1},
       {"click on 10Quit asks", {PressStep(1, kQuitLabel, 24), TypeStep("y")}, false, true, true, 0},
@@ -186,7 +226,7 @@ TEST_F(Application, QuitAndItsQuestion) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     questionShown_ = false;
-    if (c.noQuestionSetting) g_settings.confirmations |= kConfirmQuit;
+    WriteSettings(c.noQuestionSetting ? "Confirmations=8\n" : "");
     Start();
     const std::vector<Cell> before = Snapshot();
     Queue(c.events);
@@ -201,7 +241,6 @@ TEST_F(Application, QuitAndItsQuestion) {
       EXPECT_FALSE(ScreenHas(kQuitQuestion));
     }
     console_.Queue().Clear();
-    g_settings.SetDefaults();
   }
 }
 
@@ -284,16 +323,14 @@ TEST_F(Application, ViewerOrEditorRunsInsteadOfThePanels) {
 }
 
 TEST_F(Application, ExitWritesTheScriptForTheActivePanel) {
-  char pattern[] = "/tmp/vkl-app-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string script = std::string(pattern) + "/cd.sh";
+  const std::string script = directory_ + "/cd.sh";
   struct Case {
     char side;
     const char* text;
   } const cases[] = {{'L', "cd -- '/tmp'\n"}, {'R', "cd -- '/usr'\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.side);
-    g_settings.startupSide = c.side;
+    WriteSettings(std::string("StartupSide=") + c.side + "\n");
     options_.cdScript = FromUtf8(Estring(script.c_str()));
     Start();
     Queue({KeyStep(KC_F10), TypeStep("y")});
@@ -307,8 +344,6 @@ TEST_F(Application, ExitWritesTheScriptForTheActivePanel) {
     close(fd);
     EXPECT_EQ(std::string(buf, n > 0 ? size_t(n) : 0), c.text);
   }
-  unlink(script.c_str());
-  rmdir(pattern);
 }
 
 }  // namespace

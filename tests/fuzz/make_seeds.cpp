@@ -105,6 +105,23 @@ Estring FrontEndOutput() {
   return s;
 }
 
+// A frame larger than the carry-over buffer, with a request after it: the
+// seed also lifts libFuzzer's length limit to where such frames fit.
+Estring Oversized(bool reply) {
+  CellString cells;
+  for (int i = 0; i < 32767; ++i) cells.Append(Cell{L'X', 0x4f});
+  const Extra addCells = [&](CParameterList& p) { p.AddCellString(cells); };
+  Estring s;
+  if (reply) {
+    Reply(s, {0, 0, 80, 400}, addCells);
+    Event(s, {TConsoleEvent::kTerminate, 0, 0, 0, 0, 0});
+  } else {
+    Request(s, kReqPutCells, {0, 0, 80, 400}, addCells);
+    Request(s, kReqGetSize);
+  }
+  return s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,6 +136,8 @@ int main(int argc, char** argv) {
   const bool ok = Write(frontEnd, "every_request", 0, EveryRequest()) &&
                   Write(frontEnd, "every_request_in_pieces", 5, EveryRequest()) &&
                   Write(frontEnd, "login_then_bad_version", 3, login) &&
+                  Write(frontEnd, "oversized_request", 200, Oversized(false)) &&
+                  Write(engine, "oversized_reply", 200, Oversized(true)) &&
                   Write(engine, "replies_and_events", 0, FrontEndOutput()) &&
                   Write(engine, "replies_and_events_in_pieces", 7, FrontEndOutput());
   if (!ok) perror("make_fuzz_seeds");

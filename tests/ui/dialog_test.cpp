@@ -127,8 +127,8 @@ TEST_F(DialogTest, DisabledElementsAreNeverFocused) {
     int focus;
   } const cases[] = {
       {"Tab skips a disabled element and an all-disabled group", 0, {KC_TAB}, 4},
-      {"Shift+Tab skips them backwards", 0, {KC_SHIFT_TAB}, 4},
-      {"Tab from the last wraps past them", 0, {KC_TAB, KC_TAB}, 0},
+      {"Shift+Tab skips them backwards", 4, {KC_SHIFT_TAB}, 0},
+      {"Shift+Tab from the first wraps to the last group", 0, {KC_SHIFT_TAB}, 5},
       {"focus put on a disabled element moves on", 1, {}, 4},
       {"a disabled group member is skipped by the arrows", 5, {KC_RIGHT}, 7},
   };
@@ -145,12 +145,7 @@ TEST_F(DialogTest, DisabledElementsAreNeverFocused) {
     dialog.Add<PushButton>(1, 8, kNewGroup, Westring(L"D"), 4);                                // 5
     dialog.Add<PushButton>(10, 8, kSameGroup, Westring(L"E"), 5)->SetEnabled(false);           // 6
     dialog.Add<PushButton>(20, 8, kSameGroup, Westring(L"F"), 6);                              // 7
-    if (c.startFocus == 5) {
-      // Element 5 opens the last group; reach it the way a user would.
-      Keys({KC_SHIFT_TAB});
-    } else {
-      dialog.SetFocus(c.startFocus);
-    }
+    dialog.SetFocus(c.startFocus);
     Keys(c.keys);
     // Neither the mouse nor its hot key reaches a disabled element.
     Click(dialog, 2, 2);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -141,7 +142,7 @@ TEST_F(FrontEnd, RequestSplitAcrossTwoReadsRunsOnceComplete) {
     CRemoteFrontEnd frontEnd(console, writer);
     frontEnd.ProcessInput(kHello.data(), int(kHello.size()));
     frontEnd.ProcessInput(request.data(), int(split));
-    EXPECT_EQ(console.CellAt(2, 3).ch, L' ');
+    EXPECT_EQ(wchar_t(console.CellAt(2, 3).ch), L' ');
     frontEnd.ProcessInput(request.data() + split, int(request.size() - split));
     EXPECT_EQ(console.CellAt(2, 3), (Cell{L's', 0x1f}));
     EXPECT_EQ(console.CellAt(8, 3), (Cell{L'\u20ac', 0x1f}));
@@ -172,6 +173,17 @@ TEST_F(FrontEnd, MisfitRequestsAreIgnored) {
        Wire().Request(kReqWriteText, 4).Int(0).Int(0).Str("xx").Param(CParameter::kAttribute, "\x1f\x1f")},
       {"SetCursorPosition with one integer", Wire().Request(kReqSetCursorPosition, 1).Int(5)},
       {"SetCursorPosition with a string", Wire().Request(kReqSetCursorPosition, 2).Int(5).Str("5")},
+      // Teletype output starts at the cursor, so it must stay off negative
+      // positions.
+      {"SetCursorPosition left of the screen", Wire().Request(kReqSetCursorPosition, 2).Int(-1).Int(3)},
+      {"SetCursorPosition above the screen", Wire().Request(kReqSetCursorPosition, 2).Int(3).Int(-1)},
+      // Sums of such positions and sizes would overflow int.
+      {"ClearArea at the end of int",
+       Wire().Request(kReqClearArea, 5).Int(INT_MAX).Int(0).Int(5).Int(1).Attr(0x20)},
+      {"PutCells at the end of int",
+       Wire().Request(kReqPutCells, 5).Int(INT_MAX).Int(INT_MAX).Int(2).Int(1).Cells("xy", "\x01\x01")},
+      {"ScrollUp from the start of int",
+       Wire().Request(kReqScrollUp, 6).Int(INT_MIN).Int(0).Int(INT_MAX).Int(3).Int(1).Attr(0x40)},
       {"SetCodePage without a code page", Wire().Request(kReqSetCodePage, 0)},
       {"ScrollUp with five parameters", Wire().Request(kReqScrollUp, 5).Int(0).Int(0).Int(10).Int(3).Int(1)},
       {"ScrollDown whose fill is no attribute",
@@ -214,8 +226,8 @@ using Probe = std::string (*)(CConsole&, HeadlessDevice&);
 std::string Line(CConsole& console, int line, int width) {
   std::string row;
   for (int c = 0; c < width; ++c) {
-    const Cell& cell = console.CellAt(c, line);
-    row += Utf8(Westring(&cell.ch, 1));
+    const wchar_t ch = console.CellAt(c, line).ch;  // cells are packed: copy before taking an address
+    row += Utf8(Westring(&ch, 1));
   }
   return row;
 }
@@ -405,6 +417,8 @@ TEST_F(FrontEnd, RequestsAndReplies) {
        {"reply n=1 [c:  /0707]"},
        nullptr,
        ""},
+      {"GetCells at the end of int", Wire().Request(kReqGetCells, 4).Int(INT_MAX).Int(0).Int(2).Int(1),
+       {"reply n=0 []"}, nullptr, ""},
       {"GetCells with three parameters", Wire().Request(kReqGetCells, 3).Int(0).Int(0).Int(2), {"reply n=0 []"},
        nullptr, ""},
       {"GetCells with a string", Wire().Request(kReqGetCells, 4).Int(0).Int(0).Int(2).Str("2"), {"reply n=0 []"},
