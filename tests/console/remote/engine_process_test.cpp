@@ -40,10 +40,7 @@ const char kQuestion[] = "Are you sure you want to exit VK/L ?";
 
 std::string EnginePath() {
   if (const char* dir = getenv("VKL_BUILD_DIR")) return std::string(dir) + "/vo-dovozo";
-  // Run by hand: the test binary sits in build/tests.
-  char self[PATH_MAX] = {};
-  if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return "vo-dovozo";
-  return (fs::path(self).parent_path().parent_path() / "vo-dovozo").string();
+  return std::string(VKL_BUILD_DIR) + "/vo-dovozo";
 }
 
 class EngineProcess {

@@ -1,0 +1,330 @@
+// Reading and writing vk.ini on real files in a temporary directory.
+
+#include "app/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/settings_keys.h"
+#include "core/utf8.h"
+#include "shell/environment.h"
+
+namespace {
+
+class SettingsFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vkl-settings-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    path_ = directory_ + "/vk.ini";
+  }
+  void TearDown() override {
+    chmod(directory_.c_str(), 0700);
+    std::string command = "rm -rf '" + directory_ + "'";
+    ASSERT_EQ(system(command.c_str()), 0);
+  }
+
+  void Write(const std::string& text) {
+    std::ofstream out(path_, std::ios::binary);
+    out << text;
+  }
+  std::string Read(const std::string& path) const {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Loads the file into settings_, collecting the messages.
+  int Load() {
+    CSettingsFile file(Path(), settings_, Collect());
+    return file.Load();
+  }
+  int Save() {
+    CSettingsFile file(Path(), settings_, Collect());
+    return file.Save();
+  }
+  Westring Path() const { return FromUtf8(Estring(path_.c_str())); }
+  SettingsReporter Collect() {
+    return [this](const Westring& message, const Westring& detail) {
+      messages_.push_back(std::string(ToUtf8(message).c_str()) + "|" + ToUtf8(detail).c_str());
+    };
+  }
+
+  std::string directory_, path_;
+  Settings settings_;
+  std::vector<std::string> messages_;
+};
+
+// Every general option as the file would write it.
+std::vector<std::string> GeneralValues(Settings& s) {
+  std::vector<std::string> values;
+  for (int i = 0; i < SettingKeyCount(); ++i)
+    values.push_back(std::string(SettingKeyAt(i).key) + "=" + SettingValueText(SettingKeyAt(i), s).c_str());
+  return values;
+}
+
+TEST_F(SettingsFileTest, MissingOrEmptyFileGivesExactlyTheDefaults) {
+  Settings defaults;
+  settings_.hidden = true;
+  settings_.confirmations = 31;
+  EXPECT_EQ(Load(), 0);
+  EXPECT_EQ(GeneralValues(settings_), GeneralValues(defaults));
+  Write("");
+  EXPECT_EQ(Load(), 0);
+  EXPECT_EQ(GeneralValues(settings_), GeneralValues(defaults));
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_STREQ(settings_.archivers[kArchiveZip].extract.c_str(), "unzip --z");
+  EXPECT_STREQ(settings_.archivers[kArchiveTarGzip].compressUpdate.c_str(), "dover -u %a %f");
+  EXPECT_TRUE(settings_.archivers[kArchiveTar].isTar);
+  EXPECT_TRUE(settings_.archivers[kArchiveTarGzip].isTar);
+  EXPECT_FALSE(settings_.archivers[kArchiveTarBzip2].isTar);
+}
+
+TEST_F(SettingsFileTest, EveryValueKindIsRead) {
+  Write(
+      "autosave=ON\r\n"
+      "  Hidden = on  \n"
+      "KeepExtVisible=off\n"
+      "Confirmations=-12abc\n"
+      "MaxHist=x12\n"
+      "CmdChar=%%\n"
+      "CaseMod=um\n"
+      "Editor=vi \xC3\xA9\n"
+      "TimeMode=24\n"
+      "LeftSort=rsize\n"
+      "RightSort=bogus\n"
+      "LeftStyle=unix\n"
+      "RightStyle=bogus\n"
+      "LeftType=info\n"
+      "RightType=bogus\n"
+      "LeftWidth=full\n"
+      "RightWidth=bogus\n"
+      "Colours=1 2  3 x 5\n"
+      "Manual=whatever\n"
+      "Use132=on\n");
+  ASSERT_EQ(Load(), 0);
+  EXPECT_TRUE(messages_.empty()) << messages_[0];
+  EXPECT_TRUE(settings_.autoSave);
+  EXPECT_TRUE(settings_.hidden);
+  EXPECT_FALSE(settings_.keepExtVisible);
+  EXPECT_EQ(settings_.confirmations, -12);
+  EXPECT_EQ(settings_.maxHist, 0);
+  EXPECT_EQ(settings_.cmdChar, '%');
+  EXPECT_STREQ(settings_.caseMod.c_str(), "um");
+  EXPECT_TRUE(settings_.editor.EqualsExact(L"vi \u00e9"));
+  EXPECT_EQ(settings_.timeMode, 24);
+  EXPECT_EQ(settings_.leftSort, kSortReverseSize);
+  EXPECT_EQ(settings_.rightSort, kSortName);
+  EXPECT_EQ(settings_.leftStyle, kStyleUnix);
+  EXPECT_EQ(settings_.rightStyle, kStyleFull);
+  EXPECT_EQ(settings_.leftType, kPanelInfo);
+  EXPECT_EQ(settings_.rightType, kPanelFiles);
+  EXPECT_EQ(settings_.leftWidth, kWidthFull);
+  EXPECT_EQ(settings_.rightWidth, kWidthHalf);
+  // One number per element; a word reads as 0; elements past the list keep
+  // their defaults.
+  const uint8_t expected[] = {1, 2, 3, 0, 5, 32};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(settings_.colours[i], expected[i]) << i;
+}
+
+TEST_F(SettingsFileTest, TimeModeIsTwentyFourOnlyForExactlyTwentyFour) {
+  const struct {
+    const char* value;
+    int mode;
+  } cases[] = {{"24", 24}, {"24h", 12}, {"12", 12}, {"", 12}, {" 24 ", 24}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    Write(std::string("TimeMode=") + c.value + "\n");
+    Load();
+    EXPECT_EQ(settings_.timeMode, c.mode);
+  }
+}
+
+TEST_F(SettingsFileTest, SectionsAndPatternLines) {
+  Write(
+      "[General Options]\n"
+      "Clock=on\n"
+      "*.txt: less !.!\n"          // a pattern line before any '=' goes to [Associations]
+      "Clock: on\n"                // the colon comes first: a pattern line, not the option
+      "[general options]\n"        // not a header: stays in [General Options]
+      "Hidden=on\n"
+      "[Viewer Associations]\n"
+      "*.pdf: evince !.!\n"
+      "Clock=off\n"                // no colon: ignored in a pattern section
+      "[Colours]\n"
+      "*.c|*.h: 14\n"
+      "(*.c: 3\n"                  // a bad pattern
+      "[Archiver:ZIP]\n"
+      "Extract=unzip -o\n"
+      "bogus=1\n"
+      "[Environment]\n"
+      "VKL_TEST_VAR=$HOME/x\n"
+      "[Archiver:FOO]\n"           // unknown archiver: the section stays [Environment]
+      "VKL_TEST_VAR2=y\n");
+  setenv("HOME", "/home/tester", 1);
+  ProcessEnvironment().Set(Estring("HOME"), Estring("/home/tester"));
+  ASSERT_EQ(Load(), 0);
+  EXPECT_TRUE(settings_.clock);
+  EXPECT_TRUE(settings_.hidden);
+  ASSERT_EQ(settings_.associations[kAssociations].size(), 2u);
+  EXPECT_TRUE(settings_.associations[kAssociations][0].pattern.EqualsExact(L"*.txt"));
+  EXPECT_TRUE(settings_.associations[kAssociations][0].value.EqualsExact(L"less !.!"));
+  EXPECT_TRUE(settings_.associations[kAssociations][1].pattern.EqualsExact(L"Clock"));
+  ASSERT_EQ(settings_.associations[kViewerAssociations].size(), 1u);
+  ASSERT_EQ(settings_.associations[kColourPatterns].size(), 1u);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0], "Syntax error in association|(*.c:3");
+  EXPECT_STREQ(settings_.archivers[kArchiveZip].extract.c_str(), "unzip -o");
+  EXPECT_STREQ(settings_.archivers[kArchiveZip].compress.c_str(), "zip -r");
+  ASSERT_EQ(settings_.environment.size(), 2u);
+  EXPECT_STREQ(ProcessEnvironment().Get(Estring("VKL_TEST_VAR"))->c_str(), "/home/tester/x");
+  EXPECT_STREQ(ProcessEnvironment().Get(Estring("VKL_TEST_VAR2"))->c_str(), "y");
+}
+
+TEST_F(SettingsFileTest, BookmarksAndBadDirectives) {
+  Write(
+      "d7=/srv/data\n"
+      "D3=/tmp\n"
+      "d10=/x\n"
+      "dx=/y\n"
+      "NoSuchKey=1\n"
+      "[Archiver:FOO]\n"  // in [General Options]: a pattern line that is ignored
+      "Extract=foo x\n");
+  ASSERT_EQ(Load(), 0);
+  EXPECT_TRUE(settings_.bookmarks[7].EqualsExact(L"/srv/data"));
+  EXPECT_TRUE(settings_.bookmarks[3].EqualsExact(L"/tmp"));
+  const std::vector<std::string> expected = {
+      "Bad directive (d10) in vk.ini, line 3|",
+      "Bad directive (dx) in vk.ini, line 4|",
+      "Bad directive (NoSuchKey) in vk.ini, line 5|",
+      "Bad directive (Extract) in vk.ini, line 7|",
+  };
+  EXPECT_EQ(messages_, expected);
+}
+
+TEST_F(SettingsFileTest, LimitsAfterReading) {
+  const struct {
+    const char* text;
+    int lines, tabWidth, mouSpeed;
+  } cases[] = {
+      {"Lines=300\nTabWidth=0\nMouSpeed=0\n", 25, 8, 8},
+      {"Lines=250\nTabWidth=9\nMouSpeed=1000\n", 250, 8, 1000},
+      {"Lines=40\nTabWidth=1\nMouSpeed=1001\n", 40, 1, 8},
+      {"Lines=0\nTabWidth=8\nMouSpeed=-5\n", 0, 8, -5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Write(c.text);
+    Load();
+    EXPECT_EQ(settings_.lines, c.lines);
+    EXPECT_EQ(settings_.tabWidth, c.tabWidth);
+    EXPECT_EQ(settings_.mouSpeed, c.mouSpeed);
+  }
+}
+
+TEST_F(SettingsFileTest, JunkLoadsWithMessagesAndNeverCrashes) {
+  std::string junk;
+  for (int i = 0; i < 20000; ++i) junk += char((i * 7919) % 256);
+  junk += "\nHidden=on\n";
+  junk += std::string(10000, 'A') + "=1\n";  // longer than a line: read in pieces
+  junk += "Clock=on\n";
+  Write(junk);
+  EXPECT_EQ(Load(), 0);
+  EXPECT_TRUE(settings_.hidden);
+  EXPECT_TRUE(settings_.clock);
+  EXPECT_FALSE(messages_.empty());
+}
+
+TEST_F(SettingsFileTest, SaveAndReadBackGivesTheSameSettings) {
+  settings_.hidden = true;
+  settings_.confirmations = 9;
+  settings_.leftSort = kSortReverseTime;
+  settings_.rightStyle = kStyleBriefWide;
+  settings_.viewer = Westring(L"less \u00e9");
+  settings_.cmdChar = '#';
+  settings_.timeMode = 24;
+  settings_.colours[18] = 200;
+  settings_.bookmarks[0] = Westring(L"/home");
+  settings_.bookmarks[9] = Westring(L"/tmp/\u00e9");
+  settings_.archivers[kArchiveZip].compressUpdate = Estring("zip -u");
+  ASSERT_EQ(Save(), 0);
+  std::vector<std::string> before = GeneralValues(settings_);
+  Settings saved = settings_;
+  settings_.SetDefaults();
+  ASSERT_EQ(Load(), 0);
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(GeneralValues(settings_), before);
+  for (int i = 0; i < 10; ++i) EXPECT_TRUE(settings_.bookmarks[i].EqualsExact(saved.bookmarks[i])) << i;
+  EXPECT_STREQ(settings_.archivers[kArchiveZip].compressUpdate.c_str(), "zip -u");
+  // An empty CompressUpdate is not written and stays empty.
+  EXPECT_TRUE(settings_.archivers[kArchiveRar].compressUpdate.IsEmpty());
+  EXPECT_EQ(Read(path_).find("[Archiver:RAR]\r\nCompress=rar a -std -r0\r\nCompressListfileSwitch="), 
+            Read(path_).find("[Archiver:RAR]"));
+  EXPECT_NE(access((directory_ + "/vk.!!!").c_str(), F_OK), 0);
+}
+
+TEST_F(SettingsFileTest, WrittenFormatMatchesTheGoldenFile) {
+  Write(
+      "[Associations]\n"
+      "*.txt:less !.!\n"
+      "[Colours]\n"
+      "*.c : 14\n"
+      "[Environment]\n"
+      "EDITOR=vi\n");
+  ASSERT_EQ(Load(), 0);
+  settings_.bookmarks[2] = Westring(L"/srv");
+  ASSERT_EQ(Save(), 0);
+  const std::string golden = Read(std::string(VKL_SOURCE_DIR) + "/tests/app/data/golden_vk.ini");
+  ASSERT_FALSE(golden.empty());
+  EXPECT_EQ(Read(path_), golden);
+}
+
+TEST_F(SettingsFileTest, FailedWriteAsAnotherUserLeavesTheOldFileUntouched) {
+  // The tests run as root, who may write anywhere: the save runs in a child
+  // that has dropped to an unprivileged user.
+  Write("Hidden=on\n");
+  chmod(directory_.c_str(), 0755);
+  chmod(path_.c_str(), 0644);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    Settings settings;
+    CSettingsFile file(Path(), settings, nullptr);
+    _exit(file.Save() != 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Read(path_), "Hidden=on\n");
+  EXPECT_NE(access((directory_ + "/vk.!!!").c_str(), F_OK), 0);
+}
+
+TEST_F(SettingsFileTest, SaveThroughALinkReplacesItsTarget) {
+  const std::string real = directory_ + "/real.ini";
+  {
+    std::ofstream out(real);
+    out << "Hidden=on\n";
+  }
+  ASSERT_EQ(symlink(real.c_str(), path_.c_str()), 0);
+  settings_.clock = true;
+  ASSERT_EQ(Save(), 0);
+  struct stat st;
+  ASSERT_EQ(lstat(path_.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_NE(Read(real).find("Clock=on\r\n"), std::string::npos);
+}
+
+}  // namespace
