@@ -70,8 +70,13 @@ int Dialog::DefaultButton() const noexcept {
   return -1;
 }
 
-void Dialog::SetColour(int index, Attribute attr) noexcept {
-  if (index >= 0 && index < 3) colours_[index] = attr;
+void Dialog::SetColour(int index, Attribute attr) {
+  if (index == 0) {
+    SetAttr(attr);
+  } else if (index == 1 || index == 2) {
+    colours_[index] = attr;
+    Redraw();
+  }
 }
 
 void Dialog::SetHotLetter(int index, wchar_t letter) {
@@ -94,7 +99,7 @@ int Dialog::FindHotKey(const UIEvent& event) const {
     character = GetEventCharacter(event);
   }
   if (character < 1 || character > 0xFFFF) return -1;
-  const wchar_t letter = wchar_t(character);
+  const wchar_t letter = CaseToLower(wchar_t(character));
   for (int i = 0; i < ElementCount(); ++i)
     if (hotLetters_[size_t(i)] == letter) return i;
   return -1;
@@ -266,7 +271,7 @@ int Dialog::Run(int timeoutMs) {
       case UIEvent::kLeftDrag: {
         const bool consumed = RouteMouse(event);
         const bool outside = !consumed && !InClient(event.column, event.line);
-        if (event.kind == UIEvent::kLeftRelease && outside) result_ = 27;
+        if (event.kind == UIEvent::kLeftRelease && outside && leftPressOutside) result_ = 27;
         // A jittering hand drags a little between press and release.
         if (event.kind != UIEvent::kLeftDrag) leftPressOutside = event.kind == UIEvent::kLeftPress && outside;
         break;

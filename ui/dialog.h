@@ -26,7 +26,7 @@ class Dialog : public Win {
   // Frame and fill in attr; colours 1 and 2 are the "Input Fields" colour.
   Dialog(int column, int line, int width, int height, Attribute attr, const Westring& title = Westring());
   // Centred, then moved down by verticalShift lines (kQuarterUp: up).
-  Dialog(int width, int height, Attribute attr, const Westring& title, int verticalShift);
+  Dialog(int width, int height, Attribute attr, const Westring& title, int verticalShift = kCentred);
   ~Dialog() override;
 
   // new T(this, args...): the dialog owns the element from its construction.
@@ -74,9 +74,10 @@ class Dialog : public Win {
   // The first push button whose code is EnterResult(), or -1.
   int DefaultButton() const noexcept;
 
-  // 0: the window attribute; 1 and 2: fields and the focused button.
-  Attribute GetColour(int index) const noexcept { return colours_[index >= 0 && index < 3 ? index : 0]; }
-  void SetColour(int index, Attribute attr) noexcept;
+  // 0: the window attribute (SetColour 0 is SetAttr, and redraws); 1 and
+  // 2: fields and the focused button.
+  Attribute GetColour(int index) const noexcept { return index == 1 || index == 2 ? colours_[index] : Attr(); }
+  void SetColour(int index, Attribute attr);
 
   // Held by Run while it handles one event; a thread that updates elements
   // takes it around the update.
@@ -120,7 +121,7 @@ class Dialog : public Win {
   int focus_ = 0;
   int defaultResult_ = 0;
   int result_ = 0;
-  Attribute colours_[3];
+  Attribute colours_[3];  // [0] unused: the window attribute stands for it
   CMutex mutex_;
   unsigned drawCount_ = 0;
   int pressedElement_ = -1;

@@ -37,7 +37,7 @@ TEST_F(DialogTest, EmptyDialogEndsWithCancel) {
     } else {
       Key(KC_ESC);
     }
-    EXPECT_EQ(dialog.Run(), 27);
+    EXPECT_EQ(dialog.Run(0), 27);
   }
 }
 
@@ -61,7 +61,7 @@ TEST_F(DialogTest, EnterGivesTheDefaultResult) {
     dialog.SetDefaultResult(c.defaultResult);
     dialog.SetFocus(c.focus);
     Key(KC_ENTER);
-    EXPECT_EQ(dialog.Run(), c.result);
+    EXPECT_EQ(dialog.Run(0), c.result);
   }
 }
 
@@ -116,6 +116,28 @@ TEST_F(DialogTest, KeysMoveTheFocusThroughGroups) {
     EXPECT_EQ(dialog.Get().Run(0), 0);
     EXPECT_EQ(dialog.Get().Focus(), c.focus);
     EXPECT_EQ(dialog.Choice(), c.choiceAfter);
+  }
+}
+
+TEST_F(DialogTest, TabIntoAFocusFirstGroupLandsOnItsLeader) {
+  struct Case {
+    const char* name;
+    int group;
+    int focus;
+  } const cases[] = {
+      {"an ordinary group returns to the member focused last", kNewGroup, 2},
+      {"a focus-first group always starts at its leader", kNewGroupFocusFirst, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Westring text;
+    Dialog dialog(-1, -1, 40, 8, 0x70);
+    dialog.Add<StringField>(1, 0, kNewGroup, &text, 20, 100);
+    dialog.Add<PushButton>(1, 2, c.group, Westring(L"A"), 1);
+    dialog.Add<PushButton>(10, 2, kSameGroup, Westring(L"B"), 2);
+    Keys({KC_TAB, KC_RIGHT, KC_TAB, KC_TAB});
+    EXPECT_EQ(dialog.Run(0), 0);
+    EXPECT_EQ(dialog.Focus(), c.focus);
   }
 }
 
@@ -353,7 +375,7 @@ TEST_F(DialogTest, DestructionRestoresTheScreen) {
     dialog.Add<CheckBox>(1, 1, kNewGroup, Westring(L"_Check"), &check);
     dialog.AddButtons(-1, -1, kNewGroup, std::vector<TButtonDef>{{1, L"OK"}, {0, nullptr}}.data());
     Key(KC_ESC);
-    EXPECT_EQ(dialog.Run(), 27);
+    EXPECT_EQ(dialog.Run(0), 27);
     EXPECT_FALSE(Snapshot() == before);
   }
   EXPECT_TRUE(Snapshot() == before);

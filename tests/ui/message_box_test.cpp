@@ -15,7 +15,13 @@ class MessageBoxTest : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     // The box is on the screen while it waits: keep what it looked like.
+    // A box still waiting when the queued input is used up would wait for
+    // ever; termination ends it, and the test fails on ranOut_.
     SetIdleHook([this] {
+      if (console_.Queue().IsEmpty()) {
+        ranOut_ = true;
+        Terminate();
+      }
       if (shown_.empty()) {
         for (int l = 0; l < console_.Lines(); ++l) shown_.push_back(Row(l));
         for (int l = 0; l < console_.Lines(); ++l)
@@ -33,6 +39,12 @@ class MessageBoxTest : public UiTest {
     return -1;
   }
   Attribute ShownAttr(int column, int line) const { return shownAttrs_[size_t(line) * 80 + size_t(column)]; }
+  // Whether a box waited for input that was not queued, and starts afresh.
+  bool RanOut() {
+    const bool ranOut = ranOut_;
+    ranOut_ = false;
+    return ranOut;
+  }
   void Forget() {
     shown_.clear();
     shownAttrs_.clear();
@@ -40,6 +52,7 @@ class MessageBoxTest : public UiTest {
 
   std::vector<std::wstring> shown_;
   std::vector<Attribute> shownAttrs_;
+  bool ranOut_ = false;
 };
 
 constexpr KeyCode KC_ALT_L = 0x10026;
@@ -75,6 +88,7 @@ TEST_F(MessageBoxTest, Answers) {
     SCOPED_TRACE(c.name);
     for (const auto& k : c.keys) Key(k.first, k.second, k.first >= kExtended && k.second ? kShiftAlt : 0);
     EXPECT_EQ(MessageBox(Westring(L"Title"), Westring(L"Message"), c.answers), c.answer);
+    EXPECT_FALSE(RanOut());
     EXPECT_EQ(console_.Queue().Count(), 0);
   }
 }
@@ -101,6 +115,7 @@ TEST_F(MessageBoxTest, Mouse) {
     Mouse(c.type1, c.button1, c.column1, c.line1);
     Mouse(c.type2, c.button2, c.column2, c.line2);
     EXPECT_EQ(MessageBox(Westring(L"T"), Westring(L"Message"), kAnswersYesNo), c.answer);
+    EXPECT_FALSE(RanOut());
   }
 }
 
@@ -111,6 +126,7 @@ TEST_F(MessageBoxTest, LayoutAndColours) {
   MessageBox(Westring(L"Copy"), Westring(L"The file exists\nOverwrite it?"), Westring(L"/tmp/name.txt"),
              kAnswersOkCancelSkipAllNoneAllOlder);
   EXPECT_TRUE(Snapshot() == before);
+  EXPECT_FALSE(RanOut());
   // 62 columns of buttons and two columns of margin: 68 wide, centred.
   const int left = (80 - 68) / 2, top = (25 - 7) / 2;
   EXPECT_EQ(shown_[size_t(top)].substr(size_t(left), 3), L"\x2554\x2550\x2550");
@@ -179,6 +195,7 @@ TEST_F(MessageBoxTest, AskQuestionReturnsTheKeyItsCallersWant) {
     for (const auto& k : c.keys) Key(k.first, k.second);
     if (c.terminate) Terminate();
     EXPECT_EQ(AskQuestion(Westring(L"Quit"), Westring(c.text)), c.result);
+    EXPECT_FALSE(RanOut());
     EXPECT_TRUE(Snapshot() == before);
     const int line = LineWith(c.text);
     ASSERT_GE(line, 0);

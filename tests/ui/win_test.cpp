@@ -44,7 +44,9 @@ TEST_F(WinTest, ShowAndHideRestoreTheScreenBeneathWithTheShadow) {
         // The corners outside the shadow stay as they were.
         EXPECT_EQ(console_.CellAt(c.column, bottom), before[size_t(bottom) * 80 + c.column]);
       }
-      if (right < 80) EXPECT_EQ(console_.CellAt(right, c.line), before[size_t(c.line) * 80 + right]);
+      if (right < 80) {
+        EXPECT_EQ(console_.CellAt(right, c.line), before[size_t(c.line) * 80 + right]);
+      }
       // Hidden twice (here and by the destructor) restores once.
       win.Hide();
       EXPECT_TRUE(Snapshot() == before);
