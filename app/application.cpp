@@ -9,13 +9,17 @@
 #include <algorithm>
 
 #include "app/cd_script.h"
+#include "app/app_paths.h"
 #include "app/clock.h"
+#include "app/configuration_dialog.h"
+#include "app/help.h"
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "console/console.h"
 #include "panels/date_format.h"
 #include "core/utf8.h"
 #include "ui/menu_bar.h"
+#include "ui/message_box.h"
 #include "ui/question_box.h"
 
 namespace {
@@ -41,10 +45,10 @@ Westring AbsoluteDirectory(const Westring& directory) {
 bool IsPrintableKey(KeyCode key) { return key >= 32 && key < 0x10000 && key != 0x7F; }
 
 void ReportSettingsProblem(const Westring& message, const Westring& detail) {
-  Westring text = message;
-  if (!detail.IsEmpty()) text.Append(Westring(L": ") + detail);
-  AskQuestion(Westring(L"Error"), text);
+  MessageBox(Westring(L"Error"), message, detail, kAnswersOk, kMessageError);
 }
+
+void ShowMenuHelp(int topic) { ShowHelpTopic(topic); }
 
 // Sizes and fonts the settings may ask for that no screen can show fall back.
 constexpr int kMaxColumns = 1000;
@@ -76,6 +80,9 @@ bool CApplication::StartUp() {
   CConsole& console = *g_console;
   console.GetSize(startColumns_, startLines_);
   SetDateFormatFromLocale();
+  const Westring shared = SharedDataDirectory(programPath_);
+  if (!shared.IsEmpty()) SetHelpFile(shared + L"/vk.hlp");
+  SetMenuHelpHook(ShowMenuHelp);
   settingsFile_ = std::make_unique<CSettingsFile>(options_.settingsFile, g_settings, ReportSettingsProblem);
   SetSettingsFile(settingsFile_.get());
   settingsFile_->Load();
@@ -225,6 +232,14 @@ bool CApplication::HandleMenuCommand(KeyCode command) {
     case kSaveSetup:
     case 0x3005C:  // Shift+F9
       SaveSetup();
+      return true;
+    case kConfiguration:
+      if (RunConfigurationDialog(g_settings)) ApplyConsoleSettings();
+      redrawLevel_ = 2;
+      return true;
+    case KC_F1:
+      ShowHelpTopic(0);
+      redrawLevel_ = 2;
       return true;
     default:
       return false;
