@@ -11,8 +11,8 @@
 #include "app/remote_mode.h"
 #include "app/startup_options.h"
 #include "console/console.h"
-#include "console/gtk/console_window.h"
 #include "console/gtk/gui_thread.h"
+#include "console/gtk/window_console.h"
 
 namespace {
 
@@ -41,16 +41,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  auto window = std::make_unique<CConsoleWindow>();
-  CConsoleWindow* shown = window.get();
-  std::unique_ptr<CConsole> console;
-  {
-    DeviceLock lock(shown);
-    console = std::make_unique<CConsole>(std::move(window));
-  }
+  std::unique_ptr<CConsole> console = CreateWindowConsole();
   g_console = console.get();
   console->SetIcons(std::vector<Estring>(std::begin(kIconFiles), std::end(kIconFiles)));
-  shown->Start();
 
   InstallIdleWork();
   if (!options.remoteHost.IsEmpty())

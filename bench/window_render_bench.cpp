@@ -9,7 +9,7 @@
 #include <random>
 
 #include "console/console.h"
-#include "console/gtk/console_window.h"
+#include "console/gtk/window_console.h"
 #include "console/gtk/gui_thread.h"
 
 namespace {
@@ -72,15 +72,8 @@ int main(int argc, char** argv) {
     fprintf(stderr, "window_render_bench: %s (run it under Xvfb)\n", error.c_str());
     return 1;
   }
-  auto window = std::make_unique<CConsoleWindow>();
-  CConsoleWindow* shown = window.get();
-  std::unique_ptr<CConsole> console;
-  {
-    DeviceLock lock(shown);
-    console = std::make_unique<CConsole>(std::move(window));
-  }
+  std::unique_ptr<CConsole> console = CreateWindowConsole();
   g_benchConsole = console.get();
-  shown->Start();
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -501,13 +501,7 @@ bool CConsole::PointerPress(int column, int line, int button, bool doubleClick, 
     return true;
   }
   if (terminal_) return true;
-  TEvent event;
-  event.type = doubleClick ? TEvent::kDoubleClick : TEvent::kButtonPress;
-  event.key = button;
-  event.shift = shift;
-  event.column = column;
-  event.line = line;
-  queue_.Put(event);
+  PutPointerEvent(doubleClick ? TEvent::kDoubleClick : TEvent::kButtonPress, button, shift, column, line);
   return true;
 }
 
@@ -519,13 +513,7 @@ bool CConsole::PointerRelease(int column, int line, int button, int shift) {
     return true;
   }
   if (terminal_) return true;
-  TEvent event;
-  event.type = TEvent::kButtonRelease;
-  event.key = button;
-  event.shift = shift;
-  event.column = column;
-  event.line = line;
-  queue_.Put(event);
+  PutPointerEvent(TEvent::kButtonRelease, button, shift, column, line);
   return true;
 }
 
@@ -536,14 +524,18 @@ bool CConsole::PointerMotion(int column, int line, int heldButton, int shift) {
     return true;
   }
   if (terminal_) return false;
+  PutPointerEvent(TEvent::kMotion, heldButton, shift, column, line);
+  return true;
+}
+
+void CConsole::PutPointerEvent(int type, int button, int shift, int column, int line) {
   TEvent event;
-  event.type = TEvent::kMotion;
-  event.key = heldButton;
+  event.type = type;
+  event.key = button;
   event.shift = shift;
   event.column = column;
   event.line = line;
   queue_.Put(event);
-  return true;
 }
 
 void CConsole::Wheel(int delta, int shift) {

@@ -147,6 +147,7 @@ class CConsole {
   void StoreLine(const std::vector<Cell>& lineBuffer, int line);
   Westring SelectedText() const;
   bool InSelectionArea(int column, int line) const;
+  void PutPointerEvent(int type, int button, int shift, int column, int line);
   void HideSelection();
 
   std::unique_ptr<ConsoleDevice> device_;
