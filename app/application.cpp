@@ -17,6 +17,7 @@
 #include "app/settings_file.h"
 #include "console/console.h"
 #include "panels/date_format.h"
+#include "panels/panel_view.h"
 #include "core/utf8.h"
 #include "ui/menu_bar.h"
 #include "ui/message_box.h"
@@ -25,6 +26,7 @@
 namespace {
 
 constexpr int kCommandLineCursorSize = 15;
+constexpr int kTitleLength = 50;
 
 Westring CurrentDirectory() {
   char buffer[PATH_MAX];
@@ -93,19 +95,25 @@ bool CApplication::StartUp() {
   // never shown and the program ends when they return.
   if (!options_.viewFile.IsEmpty() || !options_.editFile.IsEmpty()) return false;
 
-  panelDirectory_[0] = AbsoluteDirectory(!options_.leftDirectory.IsEmpty() ? options_.leftDirectory
-                                                                          : g_settings.left);
-  panelDirectory_[1] = AbsoluteDirectory(!options_.rightDirectory.IsEmpty() ? options_.rightDirectory
-                                                                           : g_settings.right);
+  panels_.ApplySettings();
+  CSettingsFile::BeforeSave() = [this](Settings&) { panels_.StoreSettings(); };
+  const Westring* given[2] = {&options_.leftDirectory, &options_.rightDirectory};
+  const Westring* saved[2] = {&g_settings.left, &g_settings.right};
+  for (int side = 0; side < 2; ++side) {
+    const Westring start = AbsoluteDirectory(!given[side]->IsEmpty() ? *given[side] : *saved[side]);
+    // A start directory that cannot be entered leaves the working directory.
+    if (!panels_.ChangeTo(side, start)) panels_.ChangeTo(side, CurrentDirectory());
+  }
   console.Output("\n\n");
-  activePanel_ = g_settings.startupSide == 'R' || g_settings.startupSide == 'r' ? 1 : 0;
+  panels_.SaveUserScreen();
+  panels_.SetActiveSide(g_settings.startupSide == 'R' || g_settings.startupSide == 'r' ? 1 : 0);
   redrawLevel_ = 2;
   return true;
 }
 
-Westring CApplication::Prompt() const {
+Westring CApplication::Prompt() {
   if (!g_settings.pathPrompt) return Westring(L">");
-  Westring path = panelDirectory_[activePanel_];
+  Westring path = panels_.PromptDirectory();
   const int room = g_console->Columns() / 2 - 1;
   // A long path keeps its end, the part that tells where one is.
   if (path.Length() > room) path = path.Right(room);
@@ -121,9 +129,11 @@ void CApplication::DrawKeyBar() {
 void CApplication::Draw() {
   CConsole& console = *g_console;
   console.BeginUpdate();
+  panels_.Draw(redrawLevel_ >= 2);
   if (redrawLevel_ >= 2) {
     DrawKeyBar();
     UpdateClock(true);
+    console.SetTitle(ShortenPathStart(panels_.PromptDirectory(), kTitleLength));
   }
   int cursorColumn = 0;
   const int row = console.Lines() - 2;
@@ -164,7 +174,7 @@ bool CApplication::ConfirmQuit() {
 }
 
 void CApplication::InsertPanelDirectory(int side) {
-  Westring directory = panelDirectory_[side];
+  Westring directory = panels_.At(side).directory;
   directory.AddTrailingSlash();
   commandLine_.Paste(directory);
   redrawLevel_ = std::max(redrawLevel_, 1);
@@ -186,7 +196,7 @@ void CApplication::UpdateMenuMarks() {
 
 void CApplication::OpenMenu(bool keepState, int clickColumn) {
   UpdateMenuMarks();
-  const KeyCode command = PullDownMenu(activePanel_ == 1, keepState, clickColumn);
+  const KeyCode command = PullDownMenu(panels_.ActiveSide() == 1, keepState, clickColumn);
   redrawLevel_ = 2;
   if (command != KC_NONE) Dispatch(command, MouseEvent());
 }
@@ -209,6 +219,7 @@ bool CApplication::HandleMenuCommand(KeyCode command) {
     case kHiddenFiles:
     case 0x08:  // Ctrl+H
       ToggleOption(g_settings.hidden);
+      panels_.ReReadBoth();
       return true;
     case kPathPrompt:
       ToggleOption(g_settings.pathPrompt);
@@ -247,15 +258,21 @@ bool CApplication::HandleMenuCommand(KeyCode command) {
 }
 
 void CApplication::HandleMouse(const MouseEvent& mouse) {
-  if (mouse.kind != MouseEvent::kLeftPress && mouse.kind != MouseEvent::kRightPress) return;
-  if (mouse.line == 0) {
+  const bool press = mouse.kind == MouseEvent::kLeftPress || mouse.kind == MouseEvent::kRightPress;
+  if (!press) {
+    panels_.HandleMouse(mouse);
+    return;
+  }
+  if (mouse.line == 0 && mouse.kind == MouseEvent::kLeftPress) {
     OpenMenu(false, mouse.column);
     return;
   }
   if (mouse.line == g_console->Lines() - 1) {
     const KeyCode key = keyBar_.KeyAt(mouse.column);
     if (key != KC_NONE) Dispatch(key, MouseEvent());
+    return;
   }
+  panels_.HandleMouse(mouse);
 }
 
 void CApplication::Dispatch(KeyCode key, const MouseEvent& mouse) {
@@ -284,6 +301,11 @@ void CApplication::Dispatch(KeyCode key, const MouseEvent& mouse) {
         InsertPanelDirectory(0);
         return;
       }
+      if (commandLine_.IsEmpty() && g_settings.escPanelSwitch) {
+        panels_.HandleKey(0x0F, mouse, true);  // as Ctrl+O
+        redrawLevel_ = 2;
+        return;
+      }
       commandLine_.Clear();
       redrawLevel_ = std::max(redrawLevel_, 1);
       return;
@@ -300,6 +322,10 @@ void CApplication::Dispatch(KeyCode key, const MouseEvent& mouse) {
       break;
   }
   if (HandleMenuCommand(key)) return;
+  if (panels_.HandleKey(key, mouse, commandLine_.IsEmpty())) {
+    redrawLevel_ = std::max(redrawLevel_, 1);
+    return;
+  }
   if (commandLine_.HandleEditingKey(key, g_settings.briefWordRight)) {
     redrawLevel_ = std::max(redrawLevel_, 1);
     return;
@@ -320,7 +346,7 @@ void CApplication::ShutDown() {
   console.SetTitle(Westring(L"VK/L"));
   console.SetCursorPosition(0, console.Lines() - 1);
   if (!options_.cdScript.IsEmpty()) {
-    const int error = WriteChangeDirectoryScript(options_.cdScript, panelDirectory_[activePanel_]);
+    const int error = WriteChangeDirectoryScript(options_.cdScript, panels_.Active().directory);
     if (error != 0)
       fprintf(stderr, "vk: cannot write %s: %s\n", ToUtf8(options_.cdScript).c_str(), strerror(error));
   }

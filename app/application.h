@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/command_line.h"
+#include "app/panel_pair.h"
 #include "app/settings_file.h"
 #include "app/startup_options.h"
 #include "console/input.h"
@@ -26,8 +27,9 @@ class CApplication {
 
   bool ExitRequested() const { return exit_; }
   const CommandLine& GetCommandLine() const { return commandLine_; }
-  const Westring& PanelDirectory(int side) const { return panelDirectory_[side]; }
-  int ActivePanel() const { return activePanel_; }
+  const Westring& PanelDirectory(int side) { return panels_.At(side).directory; }
+  int ActivePanel() const { return panels_.ActiveSide(); }
+  CPanelPair& Panels() { return panels_; }
 
   // Start-up up to the main loop; false when the program ends at once (the
   // viewer or editor was run instead of the panels).
@@ -38,7 +40,7 @@ class CApplication {
  private:
   void Draw();
   void DrawKeyBar();
-  Westring Prompt() const;
+  Westring Prompt();
   void HandleMouse(const MouseEvent& mouse);
   bool ConfirmQuit();
   void InsertPanelDirectory(int side);
@@ -53,8 +55,7 @@ class CApplication {
   Estring programPath_;
   CFunctionKeyBar keyBar_;
   CommandLine commandLine_;
-  Westring panelDirectory_[2];
-  int activePanel_ = 0;
+  CPanelPair panels_;
   int redrawLevel_ = 2;
   bool exit_ = false;
   int startColumns_ = 80;

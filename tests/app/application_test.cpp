@@ -179,7 +179,10 @@ TEST_F(Application, TypedCharactersAppearAfterThePrompt) {
 }
 
 TEST_F(Application, PromptFollowsTheSettings) {
-  const std::wstring longPath = L"/home/somebody/projects/with/a/rather/long/path/that/does/not/fit";
+  // The panel must be able to enter the directory, so it is made for real.
+  const std::string longDirectory = directory_ + "/projects/with/a/rather/long/path/that/does/not/fit";
+  ASSERT_EQ(system(("mkdir -p '" + longDirectory + "'").c_str()), 0);
+  const std::wstring longPath(longDirectory.begin(), longDirectory.end());
   struct Case {
     const char* name;
     std::wstring left;

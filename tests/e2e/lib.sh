@@ -47,6 +47,22 @@ wait_for_screen() {
   return 1
 }
 
+# find_window_of <pid>: prints the id of the process's visible window.
+find_window_of() {
+  timeout 15 xdotool search --sync --onlyvisible --pid "$1" | head -1
+}
+
+# wait_for_title <window> <text> [seconds]: waits until the title is text.
+wait_for_title() {
+  local window=$1 text=$2 seconds=${3:-15} i
+  for i in $(seq $((seconds * 10))); do
+    [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$text" ] && return 0
+    sleep 0.1
+  done
+  echo "window title never became: $text (it is: $(xdotool getwindowname "$window" 2>/dev/null))" >&2
+  return 1
+}
+
 # find_window <name regex>: prints the id of the visible window.
 find_window() {
   timeout 15 xdotool search --sync --onlyvisible --name "$1" | head -1
