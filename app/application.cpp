@@ -30,7 +30,7 @@ constexpr int kTitleLength = 50;
 
 Westring CurrentDirectory() {
   char buffer[PATH_MAX];
-  if (getcwd(buffer, sizeof(buffer))) return FromUtf8(Estring(buffer));
+  if (getcwd(buffer, sizeof(buffer))) return PathFromBytes(buffer);
   return Westring(L"/");
 }
 

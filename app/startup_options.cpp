@@ -33,7 +33,7 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv, StartupOptions&
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
     if (argument[0] != '-' && argument[0] != '\\') {
-      if (NamesSettingsFile(argument)) options.settingsFile = FromUtf8(argument);
+      if (NamesSettingsFile(argument)) options.settingsFile = PathFromBytes(argument);
       continue;
     }
     const char letter = char(tolower(static_cast<unsigned char>(argument[1])));
@@ -49,19 +49,19 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv, StartupOptions&
           exitStatus = 1;
           return ParseOutcome::kExit;
         }
-        (letter == 'v' ? options.viewFile : options.editFile) = FromUtf8(value);
+        (letter == 'v' ? options.viewFile : options.editFile) = PathFromBytes(value);
         break;
       case 'l':
-        options.leftDirectory = FromUtf8(value);
+        options.leftDirectory = PathFromBytes(value);
         break;
       case 'r':
-        options.rightDirectory = FromUtf8(value);
+        options.rightDirectory = PathFromBytes(value);
         break;
       case 'h':
         options.remoteHost = Estring(value);
         break;
       case 'x':
-        options.cdScript = FromUtf8(value);
+        options.cdScript = PathFromBytes(value);
         break;
       default:
         fprintf(out, "%s\n", kUsageText);

@@ -12,6 +12,10 @@ const wchar_t kControlGlyphs[32] = {
 
 wchar_t SubstituteFillGlyph(wchar_t ch) {
   if (ch >= 1 && ch <= 31) return kControlGlyphs[ch];
+  // A byte of a file name that was not UTF-8 (U+DC80..U+DCFF) shows as the
+  // Latin-1 character of that byte, the likeliest meaning of old names.
+  if (ch >= 0xDCA0 && ch <= 0xDCFF) return wchar_t(ch - 0xDC00);
+  if (ch >= 0xDC80 && ch <= 0xDC9F) return 0x2302;
   return ch;
 }
 

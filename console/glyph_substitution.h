@@ -6,5 +6,6 @@
 // For text writes: 1..31 become their graphic glyphs, 127..159 become U+2302.
 wchar_t SubstituteTextGlyph(wchar_t ch);
 
-// For fills: only 1..31 are replaced; 127..159 pass unchanged.
+// For fills: only 1..31 are replaced; 127..159 pass unchanged. Both show a
+// file name's escaped non-UTF-8 byte (U+DC80..U+DCFF) as a character.
 wchar_t SubstituteFillGlyph(wchar_t ch);

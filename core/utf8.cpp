@@ -70,7 +70,11 @@ Estring Utf8Encode(const wchar_t* text, int length) {
     if (work.size() - used < 4) work.resize(work.size() + work.size() / 4 + 4);
     uint32_t c = static_cast<uint32_t>(text[i]);
     char* to = work.data() + used;
-    if (c < 0x80) {
+    if (IsEscapedByte(c)) {
+      // A byte of a file name that was not UTF-8 goes back as it came.
+      to[0] = static_cast<char>(c & 0xFF);
+      used += 1;
+    } else if (c < 0x80) {
       to[0] = static_cast<char>(c);
       used += 1;
     } else if (c < 0x800) {
@@ -91,4 +95,47 @@ Estring Utf8Encode(const wchar_t* text, int length) {
     }
   }
   return Estring(work.data(), static_cast<int>(used));
+}
+
+int DecodeFileName(const char* bytes, int length, wchar_t* out) {
+  const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes);
+  static const unsigned char kLeadMask[] = {0, 0x1F, 0x0F, 0x07};
+  static const uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+  int produced = 0;
+  for (int i = 0; i < length;) {
+    const unsigned char lead = in[i];
+    if (lead < 0x80) {
+      out[produced++] = lead == 0 ? wchar_t(0xFFFFFFFF) : wchar_t(lead);
+      ++i;
+      continue;
+    }
+    // Only the shortest form of a Unicode scalar value counts as a
+    // character: anything else would encode back to other bytes.
+    const int more = ContinuationCount(lead);
+    bool wellFormed = more > 0 && i + more < length;
+    uint32_t code = 0;
+    for (int k = 1; wellFormed && k <= more; ++k) wellFormed = IsContinuation(in[i + k]);
+    if (wellFormed) {
+      code = lead & kLeadMask[more];
+      for (int k = 1; k <= more; ++k) code = (code << 6) | (in[i + k] & 0x3F);
+      wellFormed = code >= kSmallest[more] && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+    }
+    if (wellFormed) {
+      out[produced++] = wchar_t(code);
+      i += 1 + more;
+    } else {
+      out[produced++] = wchar_t(kEscapedByteBase | lead);
+      ++i;
+    }
+  }
+  out[produced] = L'\0';
+  return produced;
+}
+
+Westring PathFromBytes(const char* bytes, int length) {
+  if (!bytes) return Westring();
+  if (length < 0) length = static_cast<int>(std::strlen(bytes));
+  std::vector<wchar_t> work(static_cast<size_t>(length) + 1);
+  const int produced = DecodeFileName(bytes, length, work.data());
+  return Westring(work.data(), produced);
 }

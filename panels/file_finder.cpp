@@ -17,37 +17,12 @@ namespace {
 // characters.
 constexpr int kMaxNameLength = sizeof(dirent::d_name) - 1;
 
-// The decoding of Utf8Decode, into a caller's buffer: a directory of
-// 100,000 names must not cost 100,000 temporary allocations. out has room
-// for strlen(bytes) + 1 characters; returns the length.
+// Names decode into a caller's buffer: a directory of 100,000 names must
+// not cost 100,000 temporary allocations. out has room for strlen(bytes) + 1
+// characters; returns the length. Bytes that are not UTF-8 are escaped so
+// that the name leads back to the same file.
 int DecodeName(const char* bytes, wchar_t* out) noexcept {
-  const auto* in = reinterpret_cast<const unsigned char*>(bytes);
-  int produced = 0;
-  while (*in) {
-    const unsigned char lead = *in;
-    if (lead < 0x80) {
-      out[produced++] = wchar_t(lead);
-      ++in;
-      continue;
-    }
-    int more = (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
-    bool complete = more > 0;
-    // The terminating NUL is no continuation byte, so this never reads past it.
-    for (int k = 1; complete && k <= more; ++k) complete = (in[k] & 0xC0) == 0x80;
-    uint32_t code = lead;
-    if (complete) {
-      static const unsigned char kLeadMask[] = {0, 0x1F, 0x0F, 0x07};
-      code = lead & kLeadMask[more];
-      for (int k = 1; k <= more; ++k) code = (code << 6) | (in[k] & 0x3F);
-      in += 1 + more;
-    } else {
-      ++in;
-    }
-    // A decoded NUL would end the name early; Utf8Decode stores it the same way.
-    out[produced++] = wchar_t(code == 0 ? 0xFFFFFFFF : code);
-  }
-  out[produced] = L'\0';
-  return produced;
+  return DecodeFileName(bytes, int(strlen(bytes)), out);
 }
 
 bool IsAllStars(const Westring& pattern) noexcept {

@@ -22,7 +22,7 @@ const TLinkTarget* CLinkTargetCache::Lookup(const Westring& path) {
   }
   struct stat target {};
   auto* item = new TLinkTarget{path, Westring(), stat(bytes.c_str(), &target) == 0};
-  Utf8Decode(buffer.data(), static_cast<int>(length), item->target);
+  item->target = PathFromBytes(buffer.data(), static_cast<int>(length));
   if (Insert(item) != 0) {
     delete item;
     return Find(path);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -136,3 +137,39 @@ TEST(Latin1, ByteWiseBothWays) {
 }
 
 }  // namespace
+
+// File names keep their bytes through decoding and encoding, whatever they
+// hold; well-formed UTF-8 decodes to its characters.
+TEST(FileNameBytes, RoundTripEveryByteSequence) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::wstring decoded;
+  } cases[] = {
+      {"ascii", "report.txt", L"report.txt"},
+      {"utf-8", "caf\xC3\xA9", L"caf\u00e9"},
+      {"four bytes", "\xF0\x90\x90\x80", L"\U00010400"},
+      {"latin-1 byte", "caf\xE9", std::wstring(L"caf") + wchar_t(0xDCE9)},
+      {"overlong slash", "\xC0\xAF", std::wstring() + wchar_t(0xDCC0) + wchar_t(0xDCAF)},
+      {"encoded surrogate", "\xED\xB2\x80", std::wstring() + wchar_t(0xDCED) + wchar_t(0xDCB2) + wchar_t(0xDC80)},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80",
+       std::wstring() + wchar_t(0xDCF4) + wchar_t(0xDC90) + wchar_t(0xDC80) + wchar_t(0xDC80)},
+      {"truncated sequence", "a\xE2\x82", std::wstring(L"a") + wchar_t(0xDCE2) + wchar_t(0xDC82)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Westring decoded = PathFromBytes(c.bytes.c_str(), int(c.bytes.size()));
+    EXPECT_EQ(std::wstring(decoded.c_str(), size_t(decoded.Length())), c.decoded);
+    const Estring back = ToUtf8(decoded);
+    EXPECT_EQ(std::string(back.c_str(), size_t(back.Length())), c.bytes);
+  }
+  // Every single byte and every pair of bytes comes back.
+  for (int a = 1; a < 256; ++a)
+    for (int b = 0; b < 256; b += 7) {
+      const char bytes[2] = {char(a), char(b)};
+      const int n = b == 0 ? 1 : 2;
+      const Estring back = ToUtf8(PathFromBytes(bytes, n));
+      ASSERT_EQ(back.Length(), n) << a << " " << b;
+      ASSERT_EQ(memcmp(back.c_str(), bytes, size_t(n)), 0) << a << " " << b;
+    }
+}

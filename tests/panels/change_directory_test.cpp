@@ -11,6 +11,7 @@
 #include "tests/panels/panel_test_support.h"
 #include "panels/position_stack.h"
 #include "panels/reread.h"
+#include "core/utf8.h"
 
 namespace {
 
@@ -240,3 +241,21 @@ TEST(PositionStack, RemembersAHundredAndForgetsTheOldest) {
 }
 
 }  // namespace
+
+// A directory whose name is not UTF-8 (a Latin-1 name from an old disk) can
+// be entered and listed: the panel's names lead back to the same bytes.
+TEST_F(ChangeDirectoryTest, NamesThatAreNotUtf8LeadBackToTheirFiles) {
+  const std::string latin1 = "caf\xE9";
+  ASSERT_EQ(mkdir((dir_.Path() + "/" + latin1).c_str(), 0755), 0);
+  ASSERT_EQ(close(open((dir_.Path() + "/" + latin1 + "/inner\xFF.txt").c_str(), O_CREAT | O_WRONLY, 0644)), 0);
+  ReReadPanel(panel_, 20);
+  const int index = FindEntryExact(panel_, PathFromBytes(latin1.c_str()).c_str());
+  ASSERT_GE(index, 0);
+  Westring target = panel_.directory;
+  target.AddTrailingSlash();
+  target.Append(panel_.entries.At(index)->name);
+  ASSERT_TRUE(ChangeDirectory(panel_, target));
+  ReReadPanel(panel_, 20);
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_GE(FindEntryExact(panel_, PathFromBytes("inner\xFF.txt").c_str()), 0);
+}

@@ -251,7 +251,8 @@ TEST_F(FileFinderTest, ReadOnlyFromTheWriteBitsThatApplyToTheProcess) {
   }
 }
 
-TEST_F(FileFinderTest, NamesDecodeLikeTheRestOfTheProgram) {
+// Names come back to their very bytes, UTF-8 or not.
+TEST_F(FileFinderTest, NamesDecodeBackToTheirBytes) {
   const char* names[] = {
       "bad-\xff\xfe-bytes",
       "control-\x01\x1b[31m-\x7f",
@@ -263,8 +264,9 @@ TEST_F(FileFinderTest, NamesDecodeLikeTheRestOfTheProgram) {
   const auto found = ScanAll(All(), kFindAll);
   for (const char* name : names) {
     SCOPED_TRACE(testing::Message() << "bytes " << testing::PrintToString(std::string(name)));
-    const Westring expected = FromUtf8(Estring(name));
+    const Westring expected = PathFromBytes(name);
     EXPECT_EQ(found.count(std::wstring(expected.c_str())), 1u);
+    EXPECT_STREQ(ToUtf8(expected).c_str(), name);
   }
 }
 

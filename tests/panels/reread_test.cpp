@@ -150,7 +150,7 @@ TEST_F(ReReadTest, StrangeNamesAreListed) {
   EXPECT_EQ(panel_.entries.Count(), 1 + int(sizeof names / sizeof names[0]));
   for (const char* name : names) {
     SCOPED_TRACE(testing::PrintToString(std::string(name)));
-    EXPECT_NE(Named(panel_, FromUtf8(Estring(name)).c_str()), nullptr);
+    EXPECT_NE(Named(panel_, PathFromBytes(name).c_str()), nullptr);
   }
 }
 
