@@ -60,6 +60,12 @@ struct ExtensionItem {
 
 int CompareEntryNames(const wchar_t* a, const wchar_t* b) noexcept {
   for (;; ++a, ++b) {
+    // Names in one directory often share long beginnings; equal characters
+    // rank equally without a look at the case table.
+    if (*a == *b) {
+      if (*a == 0) return 0;
+      continue;
+    }
     const uint32_t ra = Rank(*a), rb = Rank(*b);
     if (ra != rb) return ra < rb ? -1 : 1;
     if (ra == 0) return 0;
