@@ -130,6 +130,9 @@ void CPanelPair::Draw(bool everything) {
   CConsole& console = *g_console;
   if (!Active().shown && Passive().shown) Activate(1 - active_);
   if (!everything && !switched_) return;
+  // Whatever changed the panels' arrangement may have uncovered the output
+  // underneath: the whole area is drawn again.
+  everything = true;
   console.BeginUpdate();
   if (everything) {
     // The command output shows wherever no panel covers it.

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "panels/panel_layout.h"
+#include <sys/stat.h>
 #include "console/console.h"
 #include "console/headless_device.h"
 #include "core/utf8.h"
@@ -350,3 +352,125 @@ TEST_F(Application, ExitWritesTheScriptForTheActivePanel) {
 }
 
 }  // namespace
+
+// The panel keys of the main loop on a real directory tree.
+class PanelKeys : public Application {
+ protected:
+  void SetUp() override {
+    Application::SetUp();
+    tree_ = directory_ + "/tree";
+    for (const char* d : {"", "/alpha", "/beta", "/beta/inner", "/gamma"})
+      ASSERT_EQ(mkdir((tree_ + d).c_str(), 0755), 0);
+    for (const char* f : {"/zeta.txt", "/b.c", "/a.h"}) close(open((tree_ + f).c_str(), O_CREAT | O_WRONLY, 0644));
+    options_.leftDirectory = Westring(std::wstring(tree_.begin(), tree_.end()).c_str());
+    options_.rightDirectory = Westring(std::wstring(tree_.begin(), tree_.end()).c_str()) + L"/beta";
+  }
+  Panel& Left() { return app_->Panels().Left(); }
+  Panel& Right() { return app_->Panels().Right(); }
+  std::wstring CurrentName(Panel& p) { return p.Current() ? p.Current()->name : L""; }
+  std::wstring Dir(Panel& p) { return p.directory.c_str(); }
+  std::wstring Tree(const char* rest = "") {
+    const std::string s = tree_ + rest;
+    return std::wstring(s.begin(), s.end());
+  }
+  std::string tree_;
+};
+
+TEST_F(PanelKeys, EnterAndParentReturnToTheDirectoryLeft) {
+  Start();
+  // "..", alpha, beta, gamma, then the files.
+  Queue({KeyStep(KC_DOWN), KeyStep(KC_DOWN), KeyStep(KC_ENTER)});
+  Settle();
+  EXPECT_EQ(Dir(Left()), Tree("/beta"));
+  Queue({KeyStep(KC_CTRL_PGUP)});
+  Settle();
+  EXPECT_EQ(Dir(Left()), Tree());
+  EXPECT_EQ(CurrentName(Left()), L"beta");
+  // Enter on ".." goes up too; Ctrl+PgDn enters like Enter.
+  Queue({KeyStep(KC_HOME), KeyStep(KC_DOWN), KeyStep(KC_CTRL_PGDN)});
+  Settle();
+  EXPECT_EQ(Dir(Left()), Tree("/alpha"));
+  Queue({KeyStep(KC_HOME), KeyStep(KC_ENTER)});
+  Settle();
+  EXPECT_EQ(Dir(Left()), Tree());
+  EXPECT_EQ(CurrentName(Left()), L"alpha");
+  // The command line shows the active directory.
+  EXPECT_EQ(TrimmedRow(23), Tree() + L">");
+}
+
+TEST_F(PanelKeys, SwitchingSwappingAndHiding) {
+  Start();
+  EXPECT_EQ(app_->ActivePanel(), 0);
+  Queue({KeyStep(KC_TAB)});
+  Settle();
+  EXPECT_EQ(app_->ActivePanel(), 1);
+  EXPECT_EQ(TrimmedRow(23), Tree("/beta") + L">");
+  Queue({KeyStep(0x15)});  // Ctrl+U swaps, and the active side moves with it
+  Settle();
+  EXPECT_EQ(Dir(Left()), Tree("/beta"));
+  EXPECT_EQ(Dir(Right()), Tree());
+  EXPECT_EQ(app_->ActivePanel(), 0);
+  Queue({KeyStep(0x0F)});  // Ctrl+O: both panels off
+  Settle();
+  EXPECT_FALSE(Left().shown);
+  EXPECT_FALSE(Right().shown);
+  EXPECT_FALSE(ScreenHas(L"UP-DIR"));
+  Queue({KeyStep(0x0F), KeyStep(0x1005F)});  // both on again, then Ctrl+F2: the right one off
+  Settle();
+  EXPECT_TRUE(Left().shown);
+  EXPECT_FALSE(Right().shown);
+  // Ctrl+Shift+\ takes the other panel's directory; Ctrl+\ goes to the root.
+  Queue({KeyStep(0x2001C)});
+  Settle();
+  EXPECT_EQ(Dir(Left()), Tree());
+  Queue({KeyStep(0x1C)});
+  Settle();
+  EXPECT_EQ(Dir(Left()), L"/");
+}
+
+TEST_F(PanelKeys, SortKeysAndQuickSearch) {
+  Start();
+  Queue({KeyStep(0x10061)});  // Ctrl+F4: by extension
+  Settle();
+  EXPECT_EQ(Left().sortMode, kPanelSortExtension);
+  Queue({KeyStep(0x10065)});  // Ctrl+F8: reversed
+  Settle();
+  EXPECT_EQ(Left().sortMode, kPanelSortReverseExtension);
+  Queue({KeyStep(0x10060)});  // Ctrl+F3: by name
+  Settle();
+  EXPECT_EQ(Left().sortMode, kPanelSortName);
+  // Alt+z finds zeta.txt; Alt+BackSpace takes the letter back.
+  TConsoleEvent altZ;
+  altZ.key = 0x1002C;
+  altZ.shift = kShiftAlt;
+  altZ.character = 'z';
+  console_.PutEvent(altZ);
+  Settle();
+  EXPECT_EQ(CurrentName(Left()), L"zeta.txt");
+  EXPECT_EQ(std::wstring(Left().quickSearch.c_str()), L"z");
+  Queue({KeyStep(KC_ALT_BACKSPACE)});
+  Settle();
+  EXPECT_TRUE(Left().quickSearch.IsEmpty());
+}
+
+TEST_F(PanelKeys, TaggingByKeysAndTheMouse) {
+  Start();
+  // Insert tags and moves down (not past the last entry).
+  Queue({KeyStep(KC_END), KeyStep(KC_INSERT)});
+  Settle();
+  EXPECT_EQ(Left().taggedCount, 1);
+  // A secondary-button drag tags every entry it passes.
+  const TPanelLayout layout = PanelLayout(Left());
+  Queue({Step{TConsoleEvent::kButtonPress, 2, 0, 3, 3}, Step{TConsoleEvent::kMotion, 2, 0, 3, 4},
+         Step{TConsoleEvent::kMotion, 2, 0, 3, 5}, Step{TConsoleEvent::kButtonRelease, 2, 0, 3, 5}});
+  Settle();
+  EXPECT_EQ(Left().taggedCount, 4);
+  EXPECT_TRUE(ScreenHas(L"selected files"));
+  // A click in the other panel makes it active; the wheel moves three entries.
+  Queue({PressStep(1, layout.width + 5, 5), ReleaseStep(1, layout.width + 5, 5)});
+  Settle();
+  EXPECT_EQ(app_->ActivePanel(), 1);
+  Queue({KeyStep(KC_HOME), Step{TConsoleEvent::kWheel, -1, 0, 0, 0}});
+  Settle();
+  EXPECT_EQ(Right().CurrentIndex(), std::min(3, Right().entries.Count() - 1));
+}
