@@ -1,0 +1,73 @@
+#pragma once
+// Deleting files and directory trees on paths, with the read-only policy,
+// the tree question and the "Deleting the file" window. The panel's Delete
+// command and the move (which deletes its sources) call these.
+//
+// Results: 1 deleted, 0 skipped (or left because something inside was
+// skipped), -1 stop the whole command.
+
+#include <functional>
+#include <string>
+
+#include "core/westring.h"
+
+class CopyProgress;
+
+enum DeleteFileMode : int {
+  kDeleteSingle = 0,       // one file on its own: the window closes afterwards
+  kDeleteOneOfMany = 1,    // the window stays for the next file
+  kDeleteFinish = 2,       // closes the window; no path
+  kDeleteQuiet = 3,        // no window is made
+  kDeletePartialCopy = 4,  // quiet, and read-only files go without asking
+};
+
+enum ReadOnlyPolicy : int {
+  kReadOnlyAsk = 0,
+  kReadOnlyAll = 1,   // delete read-only entries without asking
+  kReadOnlyNone = 2,  // never delete them
+};
+
+// The answers that hold for the rest of one delete command.
+struct DeleteCommandState {
+  int readOnlyPolicy = kReadOnlyAsk;
+  bool deleteAllTrees = false;  // "All" to the tree question
+  int treeDepth = 0;            // nested tree deletions; only depth 0 asks
+};
+
+extern DeleteCommandState g_deleteCommand;
+
+// At the start of every delete command.
+void ResetDeleteCommand();
+
+// Where the directory tree cache learns of removed directories (the tree
+// subsystem installs it; empty until then).
+struct TreeCacheHooks {
+  std::function<void(const Westring& path)> directoryRemoved;
+};
+extern TreeCacheHooks g_treeCacheHooks;
+
+// Which files (by name) a tree deletion deletes; empty: all.
+using EntryFilter = std::function<bool(const Westring& name)>;
+
+// A file, link or special file. Read-only means not writable by the user
+// while its directory is: unlinking would succeed anyway on Linux, so the
+// Delete command asks about such files before it unlinks them (modes 0 and
+// 1), as rm does; quiet modes ask only when unlinking fails.
+int DeleteFile(const Westring& path, int mode, CopyProgress* progress = nullptr);
+
+// A directory; a non-empty one is deleted as a tree after the tree question
+// (Confirmations bit 2 off, depth 0, DeleteAllTrees clear): the typed "YES"
+// while bit 4 is clear, the OK, Cancel and All buttons when it is set. A
+// directory holding only an empty descript.ion counts as empty.
+int DeleteDirectory(const Westring& path, const EntryFilter& filter = EntryFilter(), CopyProgress* progress = nullptr);
+
+namespace fileops {
+int DeleteFile(const std::string& path, int mode, CopyProgress* progress);
+// Removes a source directory that a move has emptied (a leftover
+// descript.ion goes with it). A directory that still holds something (an
+// entry the user skipped) stays without a question: kResultFailedReported.
+// Other failures get ReportFileError with Retry.
+int RemoveMovedDirectory(const std::string& path, CopyProgress* progress);
+// Best effort, no questions: for the engine's own partial copies.
+void RemoveTreeSilently(const std::string& path);
+}  // namespace fileops

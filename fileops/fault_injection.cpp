@@ -1,0 +1,3 @@
+#include "fileops/fault_injection.h"
+
+FileOpsFaults g_fileOpsFaults;
