@@ -12,6 +12,7 @@
 #include "app/app_paths.h"
 #include "app/clock.h"
 #include "app/configuration_dialog.h"
+#include "app/file_commands.h"
 #include "app/help.h"
 #include "app/settings.h"
 #include "app/settings_file.h"
@@ -322,6 +323,10 @@ void CApplication::Dispatch(KeyCode key, const MouseEvent& mouse) {
       break;
   }
   if (HandleMenuCommand(key)) return;
+  if (HandleFileCommand(panels_, key, mouse)) {
+    redrawLevel_ = 2;
+    return;
+  }
   if (panels_.HandleKey(key, mouse, commandLine_.IsEmpty())) {
     redrawLevel_ = std::max(redrawLevel_, 1);
     return;
