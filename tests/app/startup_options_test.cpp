@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -146,13 +147,24 @@ TEST_F(ParseCommandLineTest, Table) {
 
 // An unreadable directory is not one the rule skips.
 TEST_F(ParseCommandLineTest, UnreadableDirectoryNamesTheSettings) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every directory";
+  // Root reads every directory: the check runs in a child that is nobody.
   ASSERT_EQ(chmod(dir_.c_str(), 0), 0);
-  const char* argv[] = {"vk", dir_.c_str(), nullptr};
-  StartupOptions options;
-  int status = -1;
-  EXPECT_EQ(ParseCommandLine(2, argv, options, stdout, status), ParseOutcome::kRun);
-  EXPECT_EQ(Wide(options.settingsFile), Wide(Westring(dir_.c_str())));
+  ASSERT_EQ(chmod(root_.c_str(), 0711), 0);  // nobody may look into the test's own directory
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    const char* argv[] = {"vk", dir_.c_str(), nullptr};
+    StartupOptions options;
+    int status = -1;
+    const bool run = ParseCommandLine(2, argv, options, stdout, status) == ParseOutcome::kRun;
+    _exit(run && Wide(options.settingsFile) == Wide(Westring(dir_.c_str())) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  chmod(dir_.c_str(), 0700);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
