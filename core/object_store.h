@@ -8,49 +8,21 @@
 #include <algorithm>
 #include <cstdint>
 
-class ObjectStore {
+#include "core/pointer_array.h"
+
+class ObjectStore : public PointerArray {
  public:
   static constexpr int kInitialCapacity = 10;
 
-  ObjectStore();
-  // Releases the array only: the items are destroyed by the typed store,
-  // while its FreeItem can still be called.
-  virtual ~ObjectStore();
-  ObjectStore(const ObjectStore&) = delete;
-  ObjectStore& operator=(const ObjectStore&) = delete;
-
-  int Count() const noexcept { return count_; }
-  int Capacity() const noexcept { return capacity_; }
-  // The cursor: -1 before the first item, Count() after the last.
-  int CurrentIndex() const noexcept { return current_; }
-
-  // Destroys the current item and removes it; the cursor then addresses the
-  // following item.
-  void DeleteCurrent();
-  // Destroys every item; the count becomes 0 (the array is kept).
-  void FreeAll();
+  ObjectStore() : PointerArray(kInitialCapacity) {}
 
  protected:
-  virtual void FreeItemUntyped(void* item) = 0;
-
   // Returns the index of the new item, which becomes current.
-  int AppendUntyped(void* item);
-  void* FirstUntyped() noexcept;
-  void* NextUntyped() noexcept;
-  void* PreviousUntyped() noexcept;
-  void* LastUntyped() noexcept;
-  void* CurrentUntyped() const noexcept { return AtUntyped(current_); }
-  void* SeekUntyped(int index) noexcept;
-  void* AtUntyped(int index) const noexcept;
-  // Removes the current item without destroying it.
-  void* DetachCurrentUntyped() noexcept;
-  void** Items() noexcept { return items_; }
-
- private:
-  int32_t current_;   // -1 .. count_
-  int32_t count_;
-  void** items_;
-  int32_t capacity_;  // grows by 13/10: 10, 13, 16, 20, 26, ...
+  int AppendUntyped(void* item) {
+    InsertAt(Count(), item);
+    SetCurrent(Count() - 1);
+    return Count() - 1;
+  }
 };
 
 template <class T>

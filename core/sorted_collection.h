@@ -8,32 +8,22 @@
 
 #include <cstdint>
 
-class SortedCollection {
+#include "core/pointer_array.h"
+
+class SortedCollection : public PointerArray {
  public:
   static constexpr int kInitialCapacity = 100;
 
-  SortedCollection();
-  // Releases the array only; the typed collection destroys the items.
-  virtual ~SortedCollection();
-  SortedCollection(const SortedCollection&) = delete;
-  SortedCollection& operator=(const SortedCollection&) = delete;
+  SortedCollection() : PointerArray(kInitialCapacity) {}
 
   bool AllowDuplicates() const noexcept { return allowDuplicates_; }
   void SetAllowDuplicates(bool allow) noexcept { allowDuplicates_ = allow; }
   bool Unsorted() const noexcept { return unsorted_; }
   void SetUnsorted(bool unsorted) noexcept { unsorted_ = unsorted; }
 
-  int Count() const noexcept { return count_; }
-  int Capacity() const noexcept { return capacity_; }
-  int CurrentIndex() const noexcept { return current_; }
-
-  void DeleteCurrent();
-  void FreeAll();
-
  protected:
   virtual const void* KeyOfUntyped(const void* item) const = 0;
   virtual int CompareKeyWithItem(const void* key, const void* item) const = 0;
-  virtual void FreeItemUntyped(void* item) = 0;
 
   // Binary search: 0 and the index of an equal item, or -1 and the index at
   // which the key would go. Among equal items, whichever the halving meets
@@ -44,23 +34,10 @@ class SortedCollection {
   // 0, or -1 when an equal key exists and duplicates are refused (the
   // caller still owns the item then).
   int InsertUntyped(void* item);
-  void* FirstUntyped() noexcept;
-  void* NextUntyped() noexcept;
-  void* PreviousUntyped() noexcept;
-  void* LastUntyped() noexcept;
-  void* CurrentUntyped() const noexcept { return AtUntyped(current_); }
-  void* AtUntyped(int index) const noexcept;
-  void* DetachCurrentUntyped() noexcept;
 
  private:
-  void InsertAt(int index, void* item);
-
-  bool allowDuplicates_;
-  bool unsorted_;
-  void** items_;
-  int32_t count_;
-  int32_t capacity_;  // grows by 13/10: 100, 130, 169, ...
-  int32_t current_;   // -1 .. count_
+  bool allowDuplicates_ = false;
+  bool unsorted_ = false;
 };
 
 template <class T, class K>
