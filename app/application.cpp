@@ -11,6 +11,7 @@
 #include "app/cd_script.h"
 #include "app/app_paths.h"
 #include "app/clock.h"
+#include "app/command_execution.h"
 #include "app/configuration_dialog.h"
 #include "app/file_commands.h"
 #include "app/help.h"
@@ -20,6 +21,8 @@
 #include "panels/date_format.h"
 #include "panels/panel_view.h"
 #include "core/utf8.h"
+#include "shell/history.h"
+#include "shell/history_dialogs.h"
 #include "ui/menu_bar.h"
 #include "ui/message_box.h"
 #include "ui/question_box.h"
@@ -53,6 +56,17 @@ void ReportSettingsProblem(const Westring& message, const Westring& detail) {
 
 void ShowMenuHelp(int topic) { ShowHelpTopic(topic); }
 
+// The Background setting with the command in place of its "!" (or after it,
+// with a blank, when it has none).
+Westring SeparateTerminalCommand(const Westring& command) {
+  Westring prefix = g_settings.background;
+  if (prefix.FindFirst(L'!') >= 0) {
+    prefix.ReplaceFirst(Westring(L"!"), command);
+    return prefix;
+  }
+  return prefix + L" " + command;
+}
+
 // Sizes and fonts the settings may ask for that no screen can show fall back.
 constexpr int kMaxColumns = 1000;
 constexpr int kMinFontSize = 4, kMaxFontSize = 200;
@@ -60,10 +74,22 @@ constexpr int kMinFontSize = 4, kMaxFontSize = 200;
 // The mark an Options item shows while its option is on.
 constexpr wchar_t kOptionMark = 0x221A;
 
+constexpr KeyCode kCtrlE = 0x05, kCtrlX = 0x18;
+constexpr KeyCode kAltEnter = 0x1001C;
+constexpr KeyCode kAltF8 = 0x1006F, kAltBackslash = 0x1002B, kAltShiftF8 = 0x3006F;
+// Ctrl+Shift+J and Ctrl+Shift+Enter: the console gives them codes of their
+// own, and they mean Ctrl+Enter with Shift.
+constexpr KeyCode kCtrlShiftJ = 0x2000A, kCtrlShiftEnter = 0x3001C;
+
 }  // namespace
 
 CApplication::CApplication(const StartupOptions& options, const Estring& programPath)
     : options_(options), programPath_(programPath) {}
+
+CApplication::~CApplication() {
+  // The hook points into this application's panels.
+  CSettingsFile::BeforeSave() = nullptr;
+}
 
 void CApplication::ApplyConsoleSettings() {
   CConsole& console = *g_console;
@@ -86,6 +112,7 @@ bool CApplication::StartUp() {
   const Westring shared = SharedDataDirectory(programPath_);
   if (!shared.IsEmpty()) SetHelpFile(shared + L"/vk.hlp");
   SetMenuHelpHook(ShowMenuHelp);
+  InstallFieldHistories();
   settingsFile_ = std::make_unique<CSettingsFile>(options_.settingsFile, g_settings, ReportSettingsProblem);
   SetSettingsFile(settingsFile_.get());
   settingsFile_->Load();
@@ -96,6 +123,8 @@ bool CApplication::StartUp() {
   // never shown and the program ends when they return.
   if (!options_.viewFile.IsEmpty() || !options_.editFile.IsEmpty()) return false;
 
+  History().Load(UserDataFile("hst"), g_settings.maxHist, g_settings.maxFieldHist);
+  recall_.Reset();
   panels_.ApplySettings();
   CSettingsFile::BeforeSave() = [this](Settings&) { panels_.StoreSettings(); };
   const Westring* given[2] = {&options_.leftDirectory, &options_.rightDirectory};
@@ -258,6 +287,104 @@ bool CApplication::HandleMenuCommand(KeyCode command) {
   }
 }
 
+void CApplication::ExecuteCommandLine(const Westring& line, bool separateTerminal) {
+  // A copy: the caller may pass the command line's own text, cleared below.
+  const Westring text = line;
+  const Westring prompt = Prompt() + text;
+  History().AddCommand(text);
+  recall_.Reset();
+  commandLine_.Clear();
+  Westring command = text;
+  command.TrimLeft();
+  if (separateTerminal) command = SeparateTerminalCommand(command);
+  ExecuteCommand(panels_, command, prompt);
+  redrawLevel_ = 2;
+}
+
+bool CApplication::RunCurrentFile() {
+  const Panel& panel = panels_.Active();
+  const entry* e = panel.Current();
+  if (!e || (e->attributes & kAttrDirectory) || !(e->mode & 0111) || panel.content != kPanelShowsFiles) return false;
+  // Opening files by association comes with the user menu; a program runs.
+  const Westring command = CommandForFile(Westring(e->name));
+  ExecuteCommand(panels_, command, Prompt() + command);
+  redrawLevel_ = 2;
+  return true;
+}
+
+void CApplication::RecallCommand(bool previous) {
+  Westring text = commandLine_.Text();
+  WestringStore& commands = History().Commands();
+  if (previous ? recall_.Previous(commands, text) : recall_.Next(commands, text)) commandLine_.SetText(text);
+  redrawLevel_ = std::max(redrawLevel_, 1);
+}
+
+void CApplication::CompleteCommand(bool backwards) {
+  Westring text = commandLine_.Text();
+  const int cursor = commandLine_.Cursor();
+  if (recall_.Complete(History().Commands(), text, cursor, backwards)) {
+    commandLine_.SetText(text, cursor);
+  } else {
+    g_console->Beep();
+  }
+  redrawLevel_ = std::max(redrawLevel_, 1);
+}
+
+void CApplication::ShowCommandHistory() {
+  Westring command;
+  bool separateTerminal = false;
+  const CommandHistoryResult result = RunCommandHistoryDialog(command, separateTerminal);
+  // A command removed from the history may have been the one recalled.
+  recall_.Reset();
+  redrawLevel_ = 2;
+  if (result == kCommandHistoryNothing) return;
+  commandLine_.SetText(command);
+  if (result == kCommandHistoryRun) ExecuteCommandLine(command, separateTerminal);
+}
+
+void CApplication::ShowDirectoryHistory() {
+  const Westring path = RunDirectoryHistoryDialog();
+  redrawLevel_ = 2;
+  if (path.IsEmpty()) return;
+  if (!panels_.ChangeTo(panels_.ActiveSide(), path))
+    MessageBox(Westring(L"Error"), Westring(L"Invalid Directory"), path, kAnswersOk, kMessageError);
+}
+
+bool CApplication::HandleHistoryKey(KeyCode key, const MouseEvent& mouse) {
+  switch (key) {
+    case KC_ENTER:
+    case kAltEnter:
+      // With an empty command line these act on the panel entry.
+      if (commandLine_.IsEmpty()) return false;
+      ExecuteCommandLine(commandLine_.Text(), key == kAltEnter);
+      return true;
+    case kCtrlE:
+    case KC_CTRL_UP:
+      RecallCommand(true);
+      return true;
+    case kCtrlX:
+    case KC_CTRL_DOWN:
+      RecallCommand(false);
+      return true;
+    case KC_CTRL_ENTER:  // also Ctrl+J
+      CompleteCommand((mouse.shift & kShiftShift) != 0);
+      return true;
+    case kCtrlShiftJ:
+    case kCtrlShiftEnter:
+      CompleteCommand(true);
+      return true;
+    case kAltF8:
+      ShowCommandHistory();
+      return true;
+    case kAltBackslash:
+    case kAltShiftF8:
+      ShowDirectoryHistory();
+      return true;
+    default:
+      return false;
+  }
+}
+
 void CApplication::HandleMouse(const MouseEvent& mouse) {
   const bool press = mouse.kind == MouseEvent::kLeftPress || mouse.kind == MouseEvent::kRightPress;
   if (!press) {
@@ -323,6 +450,8 @@ void CApplication::Dispatch(KeyCode key, const MouseEvent& mouse) {
       break;
   }
   if (HandleMenuCommand(key)) return;
+  if (HandleHistoryKey(key, mouse)) return;
+  if (key == KC_ENTER && commandLine_.IsEmpty() && RunCurrentFile()) return;
   if (HandleFileCommand(panels_, key, mouse)) {
     redrawLevel_ = 2;
     return;
@@ -343,6 +472,7 @@ void CApplication::Dispatch(KeyCode key, const MouseEvent& mouse) {
 
 void CApplication::ShutDown() {
   CConsole& console = *g_console;
+
   if (g_settings.autoSave && settingsFile_) SaveSetup();
   int columns = 0, lines = 0;
   console.GetSize(columns, lines);

@@ -9,11 +9,13 @@
 #include "app/settings_file.h"
 #include "app/startup_options.h"
 #include "console/input.h"
+#include "shell/history_recall.h"
 #include "ui/function_key_bar.h"
 
 class CApplication {
  public:
   CApplication(const StartupOptions& options, const Estring& programPath);
+  ~CApplication();
 
   // Runs until the user quits; returns the exit status.
   int Run();
@@ -31,6 +33,12 @@ class CApplication {
   int ActivePanel() const { return panels_.ActiveSide(); }
   CPanelPair& Panels() { return panels_; }
 
+  // Runs a command line (in a terminal of its own with separateTerminal):
+  // the one place where Enter, Alt+Enter and the Command History dialog send
+  // commands. For now it only records the command in the history and clears
+  // the command line.
+  void ExecuteCommandLine(const Westring& text, bool separateTerminal = false);
+
   // Start-up up to the main loop; false when the program ends at once (the
   // viewer or editor was run instead of the panels).
   bool StartUp();
@@ -45,16 +53,24 @@ class CApplication {
   bool ConfirmQuit();
   void InsertPanelDirectory(int side);
   void ApplyConsoleSettings();
+  // Enter on an executable file runs it; false when the entry is not one.
+  bool RunCurrentFile();
   void OpenMenu(bool keepState, int clickColumn = -1);
   bool HandleMenuCommand(KeyCode command);
   void ToggleOption(bool& option);
   void UpdateMenuMarks();
   void SaveSetup();
+  bool HandleHistoryKey(KeyCode key, const MouseEvent& mouse);
+  void RecallCommand(bool previous);
+  void CompleteCommand(bool backwards);
+  void ShowCommandHistory();
+  void ShowDirectoryHistory();
 
   StartupOptions options_;
   Estring programPath_;
   CFunctionKeyBar keyBar_;
   CommandLine commandLine_;
+  CHistoryRecall recall_;
   CPanelPair panels_;
   int redrawLevel_ = 2;
   bool exit_ = false;

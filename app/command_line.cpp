@@ -10,6 +10,11 @@ void CommandLine::SetText(const Westring& text) {
   cursor_ = text_.Length();
 }
 
+void CommandLine::SetText(const Westring& text, int cursor) {
+  SetText(text);
+  cursor_ = std::max(0, std::min(cursor, text_.Length()));
+}
+
 void CommandLine::Clear() {
   text_ = Westring();
   cursor_ = 0;

@@ -16,6 +16,8 @@ class CommandLine {
   bool IsEmpty() const { return text_.IsEmpty(); }
 
   void SetText(const Westring& text);
+  // The same with the cursor at cursor (clamped to the text).
+  void SetText(const Westring& text, int cursor);
   void Clear();
   // Inserts at the cursor; false when the line is full.
   bool InsertCharacter(wchar_t ch);

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "app/settings.h"
+#include "archive/archive_level.h"
 #include "console/console.h"
+#include "console/scroll_back.h"
 #include "panels/change_directory.h"
 #include "panels/cursor_motion.h"
 #include "panels/panel_layout.h"
@@ -117,6 +119,13 @@ void CPanelPair::SaveUserScreen() {
   userScreen_.reset(console.GetCells(0, 0, userColumns_, userLines_));
 }
 
+void CPanelPair::ShowUserScreen() {
+  CConsole& console = *g_console;
+  if (!userScreen_ || userColumns_ != console.Columns() || userLines_ != console.Lines()) SaveUserScreen();
+  console.PutCells(0, 0, userColumns_, userLines_, userScreen_.get());
+  switched_ = true;
+}
+
 void CPanelPair::RestoreUserScreen(const Panel& panel) {
   CConsole& console = *g_console;
   if (!userScreen_ || userColumns_ != console.Columns() || userLines_ != console.Lines()) SaveUserScreen();
@@ -165,7 +174,19 @@ void CPanelPair::Activate(int side) {
 void CPanelPair::EnterCurrent() {
   Panel& panel = Active();
   entry* e = panel.Current();
-  if (!IsDirectory(e)) return;  // running and opening files come with the command line
+  if (e == nullptr) return;
+  if (!IsDirectory(e)) {
+    // An archive file opens like a directory (nothing is said when the file
+    // is none); running and opening files come with the command line. An
+    // archive inside an archive is not entered.
+    if (panel.archive) return;
+    Westring target = panel.directory;
+    target.AddTrailingSlash();
+    target.Append(e->name);
+    ChangeTo(active_, target);
+    switched_ = true;
+    return;
+  }
   if (Westring(e->name).EqualsExact(L"..")) {
     GoToParent();
     return;
@@ -316,6 +337,12 @@ bool CPanelPair::HandleKey(KeyCode key, const MouseEvent& mouse, bool commandLin
       GoToParent();
       return true;
     case kCtrlBackslash:
+      // Inside an archive: out to the directory that holds it.
+      if (panel.archive) {
+        LeaveArchive(panel, Rows(panel));
+        switched_ = true;
+        return true;
+      }
       if (!ChangeTo(active_, Westring(L"/"))) return true;
       return true;
     case kCtrlShiftBackslash:
@@ -388,6 +415,13 @@ bool CPanelPair::HandleKey(KeyCode key, const MouseEvent& mouse, bool commandLin
   }
   if (key >= kAltShiftF1 && key <= kAltShiftF5) {
     SetStyle(panel, int(key - kAltShiftF1));
+    return true;
+  }
+  // With both panels off the screen is the command output: PgUp pages back
+  // through what scrolled off it.
+  if (key == KC_PGUP && !Left().shown && !Right().shown) {
+    ShowScrollBack();
+    switched_ = true;
     return true;
   }
   if (HandleCursorKey(panel, key)) return true;

@@ -33,6 +33,8 @@ class CPanelPair {
 
   // The screen as the command output left it, shown wherever a panel is not.
   void SaveUserScreen();
+  // Puts that screen back whole (before a command writes its output).
+  void ShowUserScreen();
 
   // Draws both panels (level 2) or only what changed (level 1).
   void Draw(bool everything);

@@ -7,6 +7,7 @@
 
 #include "console/glyph_substitution.h"
 #include "console/pty_terminal.h"
+#include "console/scroll_back.h"
 #include "core/utf8.h"
 #include "encoding/code_page_text.h"
 
@@ -15,6 +16,7 @@ CConsole* g_console = nullptr;
 CConsole::CConsole(std::unique_ptr<ConsoleDevice> device)
     : device_(std::move(device)), fontFamily_("DejaVu Sans Mono") {
   device_->Attach(this);
+  scrollBackHook_ = [this](int line) { g_scrollBack.SaveLine(*this, line); };
   SetUpScreen();
   SetTitle(Westring(L"VK/L"));
 }
@@ -272,25 +274,33 @@ void CConsole::OutputNewLine(std::vector<Cell>& lineBuffer, int& column, int& li
   if (line + 1 < lines_) {
     ++line;
   } else {
-    if (scrollBackHook_) scrollBackHook_(0);
+    SaveLineToScrollBack(0);
     ScrollUp(0, 0, columns_, lines_, 1, defaultAttr_);
   }
   for (int c = 0; c < columns_; ++c) lineBuffer[size_t(c)] = CellAt(c, line);
 }
 
 void CConsole::Output(const char* utf8) {
-  if (!utf8) return;
+  if (utf8) Output(utf8, int(strlen(utf8)));
+}
+
+void CConsole::Output(const char* bytes, int length) {
+  if (!bytes || length <= 0) return;
   if (terminal_) {
-    terminal_->Output(utf8);
+    terminal_->Output(bytes, length);
     return;
   }
-  Teletype(utf8);
+  Teletype(bytes, length);
 }
 
 void CConsole::Teletype(const char* utf8) {
-  if (!utf8) return;
+  if (utf8) Teletype(utf8, int(strlen(utf8)));
+}
+
+void CConsole::Teletype(const char* bytes, int length) {
+  if (!bytes || length <= 0) return;
   Westring text;
-  Utf8Decode(utf8, -1, text);
+  Utf8Decode(bytes, length, text);
   DeviceLock lock(device_.get());
   const int savedSize = cursorSize_;
   SetCursorSize(0);
@@ -478,7 +488,9 @@ bool CConsole::GetEvent(TEvent& event, uint32_t timeoutMs) {
 
 void CConsole::DeliverKey(KeyCode code, int shift, wchar_t character) {
   RestartBlink();
-  if (terminal_) {
+  // Pasting waits for the clipboard, which answers through the GUI thread
+  // that delivers keys: Shift+Insert is queued for the engine to pass on.
+  if (terminal_ && code != KC_SHIFT_INSERT) {
     if (code == KeyCode(character) && character != 0 && shift == 0)
       terminal_->CharacterInput(character);
     else
@@ -555,12 +567,15 @@ void CConsole::CloseRequested() {
 
 // ---------------------------------------------------------------- terminal
 
+// Under the device lock: the window delivers keys to the terminal holding it.
 void CConsole::AttachTerminal(PtyTerminal* terminal) {
+  DeviceLock lock(device_.get());
   delete terminal_;
   terminal_ = terminal;
 }
 
 void CConsole::DetachTerminal() {
+  DeviceLock lock(device_.get());
   delete terminal_;
   terminal_ = nullptr;
 }

@@ -69,14 +69,22 @@ class CConsole {
   void GetCells(int column, int line, int width, int height, CellString& out) const;
   void ScrollUp(int column, int line, int width, int height, int count, Attribute fill);
   void ScrollDown(int column, int line, int width, int height, int count, Attribute fill);
-  // Teletype output at the cursor, or to an attached terminal.
+  // Teletype output at the cursor, or to an attached terminal. The forms
+  // with a length pass NUL bytes on, as a child's output may hold them.
   void Output(const char* utf8);
-  void Output(const Estring& utf8) { Output(utf8.c_str()); }
+  void Output(const char* bytes, int length);
+  void Output(const Estring& utf8) { Output(utf8.c_str(), utf8.Length()); }
   // The teletype itself, whatever is attached.
   void Teletype(const char* utf8);
+  void Teletype(const char* bytes, int length);
 
-  // Called by Output before it scrolls a line off the top of the screen.
+  // Where a screen line goes before it scrolls off the top: teletype output
+  // and the terminal emulator call it. By default it is appended to the
+  // program's scroll-back buffer.
   void SetScrollBackHook(std::function<void(int line)> hook) { scrollBackHook_ = std::move(hook); }
+  void SaveLineToScrollBack(int line) {
+    if (scrollBackHook_) scrollBackHook_(line);
+  }
 
   // Cursor.
   void SetCursorPosition(int column, int line);

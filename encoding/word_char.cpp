@@ -64,3 +64,8 @@ bool IsWordChar(wchar_t c) {
                                     [](const Range& range, unsigned value) { return range.upper < value; });
   return r != std::end(kWordRanges) && code >= r->lower;
 }
+
+bool IsWordByte(int b) noexcept {
+  return b == '_' || (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
+         (b >= 0x80 && b <= 0xFE);
+}

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cwchar>
 
+#include "archive/archive_level.h"
 #include "core/utf8.h"
 #include "panels/directory_history.h"
 #include "panels/file_finder.h"
@@ -104,16 +105,24 @@ bool ChangeDirectory(Panel& panel, const Westring& path) {
   const Westring base = panel.directory.IsEmpty() ? Westring(L"/") : panel.directory;
   const Westring target = NormalisePath(base, path);
   if (target.Length() > kMaxPanelPath) return false;
-  // Seam (archive levels, not built yet): levels that are not part
-  // of the new path are closed here, and a component that is an archive
-  // file opens a level instead of being checked as a directory.
   const CPathParts current(panel.directory);
   const CPathParts wanted(target);
+  // Levels that do not hold the new path close, and archive files on the
+  // way open levels, only once every component could be entered.
+  CArchivePathWalk archives(panel.archive, target);
   // The shared leading components were entered before; the root always exists.
-  for (int i = std::max(current.CommonCount(wanted), 1); i < wanted.Count(); ++i)
-    if (!IsEnterableDirectory(wanted.Join(i), *wanted.At(i))) return false;
+  for (int i = std::max(current.CommonCount(wanted), 1); i < wanted.Count(); ++i) {
+    const Westring parent = wanted.Join(i);
+    bool enterable = false;
+    if (archives.CheckInside(parent, *wanted.At(i), enterable)) {
+      if (!enterable) return false;
+    } else if (!IsEnterableDirectory(parent, *wanted.At(i)) && !archives.OpenArchive(wanted.Join(i + 1))) {
+      return false;
+    }
+  }
   if (target.EqualsExact(panel.directory)) return true;
   RecordLeaving(panel);
+  archives.Commit(panel);
   panel.directory = target;
   panel.top = 0;
   panel.cursorRow = 0;

@@ -1,8 +1,9 @@
 #include "panels/panel.h"
 
+#include "archive/archive_level.h"
 #include "panels/link_target_cache.h"
 #include "panels/position_stack.h"
 
 Panel::Panel() : positions(new CPosStack), linkTargets(new CLinkTargetCache) {}
 
-Panel::~Panel() = default;
+Panel::~Panel() { CloseArchiveLevels(*this); }

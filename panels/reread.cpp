@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "archive/archive_level.h"
 #include "console/console.h"
 #include "console/input.h"
 #include "core/case_table.h"
@@ -159,11 +160,13 @@ ScanResult Scan(Panel& panel, ScanList& list, std::atomic<int>& count) {
   if (pattern.IsEmpty() || pattern[pattern.Length() - 1] != L'/') pattern += L'/';
   pattern += L'*';
 
-  // Seam (archive levels, not built yet): a panel inside an archive scans
-  // the level's own find-first/find-next here instead.
+  // A panel inside an archive scans the archive level's members instead.
   FileFinder finder;
+  CArchiveFinder archiveFinder;
+  const bool inArchive = panel.archive != nullptr;
   entry* e = nullptr;
-  int code = finder.FindFirst(pattern, kFindAll | kFindSeparateRecords, &e);
+  int code = inArchive ? archiveFinder.FindFirst(panel, &e)
+                       : finder.FindFirst(pattern, kFindAll | kFindSeparateRecords, &e);
   ScanResult result;
   result.fromFirst = code != 0;
   int untilCheck = kBreakCheckInterval;
@@ -202,7 +205,7 @@ ScanResult Scan(Panel& panel, ScanList& list, std::atomic<int>& count) {
       untilCheck = kBreakCheckInterval;
       if (BreakRequested()) break;
     }
-    code = finder.FindNext(&e);
+    code = inArchive ? archiveFinder.FindNext(&e) : finder.FindNext(&e);
   }
   if (!root && !sawParent) {
     if (entry* parent = NewParentEntry()) list.AddFirst(parent);
@@ -250,8 +253,8 @@ void ReReadPanel(Panel& panel, int rows) {
   // A panel that was never given a directory shows the root rather than
   // whatever the process's working directory is.
   if (panel.directory.IsEmpty()) panel.directory = Westring(L"/");
-  // Seam (archive levels, not built yet): levels whose archive file no
-  // longer exists are closed here, until the remaining level is valid.
+  // Levels the directory left, or whose archive file is gone, close here.
+  PrepareArchiveReread(panel);
 
   TMountInfo mount;
   FindMount(panel.directory, mount);

@@ -9,6 +9,8 @@ PACKAGES=(
   libgtkmm-2.4-dev fonts-dejavu-core zlib1g-dev libbz2-dev libarchive-dev
   # tests and benchmarks
   libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick
+  # archivers that make the archive tests' archives (and lhasa's listing checks them)
+  zip unzip tar gzip bzip2 xz-utils p7zip-full lhasa arj
 )
 
 missing=()

@@ -23,6 +23,11 @@ StringField::HistoryOpener& Opener() {
   return opener;
 }
 
+StringField::HistoryRecorder& Recorder() {
+  static StringField::HistoryRecorder recorder;
+  return recorder;
+}
+
 // The character a key stands for after Ctrl+Q, or 0.
 wchar_t LiteralCharacter(KeyCode code) {
   if (code >= 1 && code < kExtended) return wchar_t(code);
@@ -41,6 +46,7 @@ wchar_t LiteralCharacter(KeyCode code) {
 }  // namespace
 
 void StringField::SetHistoryOpener(HistoryOpener opener) { Opener() = std::move(opener); }
+void StringField::SetHistoryRecorder(HistoryRecorder recorder) { Recorder() = std::move(recorder); }
 
 StringField::StringField(Dialog* dialog, int column, int line, int group, Westring* variable, int width,
                          int maxLength, int history)
@@ -68,6 +74,7 @@ int StringField::BlockEnd() const noexcept { return HasBlock() ? std::max(anchor
 
 void StringField::Commit() {
   if (variable_) *variable_ = text_;
+  if (HasHistory() && !text_.IsEmpty() && Recorder()) Recorder()(history_, text_);
 }
 
 void StringField::SetFocused(bool focused) {
@@ -179,7 +186,7 @@ bool StringField::HandleMouse(const UIEvent& event) {
   switch (event.kind) {
     case UIEvent::kLeftPress:
     case UIEvent::kLeftDoubleClick:
-      if (Hit(event, column_ + width_, 1) && history_ != kNoHistory && Opener()) {
+      if (Hit(event, column_ + width_, 1) && HasHistory() && Opener()) {
         dialog_->SetFocus(index_);
         return IsFocused() ? OpenHistory() : true;
       }
@@ -286,7 +293,7 @@ void StringField::KeepCursorVisible() {
 }
 
 bool StringField::OpenHistory() {
-  if (history_ == kNoHistory || !Opener()) return false;
+  if (!HasHistory() || !Opener()) return false;
   Opener()(*this);
   return true;
 }
@@ -304,7 +311,7 @@ void StringField::Draw() {
   } else {
     dialog_->WriteText(column_, line_, shown, attr);
   }
-  if (history_ != kNoHistory && Opener() && column_ + width_ < dialog_->ClientWidth())
+  if (HasHistory() && Opener() && column_ + width_ < dialog_->ClientWidth())
     dialog_->WriteText(column_ + width_, line_, L"\x2193", dialog_->GetColour(0));
   if (IsFocused()) dialog_->SetCursor(column_ + cursor_ - scroll_, line_, 15);
 }

@@ -8,7 +8,10 @@
 
 class StringField : public DialogElement {
  public:
-  static constexpr int kNoHistory = -1;
+  // History kinds 0..kHistoryKinds - 1 keep a list of entries; kNoHistory
+  // (and anything else out of range) keeps none.
+  static constexpr int kHistoryKinds = 12;
+  static constexpr int kNoHistory = 13;
 
   // Edits a copy of *variable (which may be null); Commit stores it back.
   // The text starts "fresh": the first insertion or paste replaces it.
@@ -33,12 +36,16 @@ class StringField : public DialogElement {
   int Width() const noexcept { return width_; }
   int MaxLength() const noexcept { return maxLength_; }
   int HistoryKind() const noexcept { return history_; }
+  bool HasHistory() const noexcept { return history_ >= 0 && history_ < kHistoryKinds; }
 
   // Opens the history list of a field that has one (Alt+Down, or a click in
   // the column right of the field); the history subsystem sets it and puts
   // the picked entry in with SetText. None is set by default.
   using HistoryOpener = std::function<void(StringField& field)>;
   static void SetHistoryOpener(HistoryOpener opener);
+  // Told the text a field with a history commits, when it is not empty.
+  using HistoryRecorder = std::function<void(int kind, const Westring& text)>;
+  static void SetHistoryRecorder(HistoryRecorder recorder);
 
  protected:
   bool HandleKey(KeyCode code);

@@ -17,7 +17,7 @@
 
 #include "console/console.h"
 #include "console/remote/front_end.h"
-#include "console/remote/login_terminal.h"
+#include "console/terminal_emulator.h"
 #include "core/utf8.h"
 
 extern char** environ;
@@ -88,6 +88,33 @@ class ChildArguments {
   ssize_t ignored = write(STDERR_FILENO, kMessage, sizeof(kMessage) - 1);
   (void)ignored;
   _exit(127);
+}
+
+// The terminal of the remote command while it logs in (a password prompt,
+// a host-key question). BackSpace sends DEL, the erase character a fresh
+// pseudo-terminal has, so that a mistyped password can be corrected.
+PtyTerminal* LoginTerminal(CConsole& console, int master) {
+  TTerminalOptions options;
+  options.defaultAttr = console.DefaultAttribute();
+  options.scrollBack = false;  // the front end shows no scroll-back
+  options.backspace = 0x7F;
+  return CreatePtyTerminal(console, master, options);
+}
+
+// A paste (Shift+Insert) waits for the clipboard, so the console queues it
+// instead of handing it to the terminal; before the engine answers it
+// belongs to the login terminal. Every other event stays queued, in order.
+void PassQueuedPasteToLogin(CConsole& console) {
+  std::vector<TConsoleEvent> others;
+  TConsoleEvent event;
+  while (console.GetEvent(event, 0)) {
+    PtyTerminal* terminal = console.Terminal();
+    if (terminal && event.type == TConsoleEvent::kKey && KeyCode(event.key) == KC_SHIFT_INSERT)
+      terminal->KeyInput(KC_SHIFT_INSERT, event.shift);
+    else
+      others.push_back(event);
+  }
+  for (const TConsoleEvent& e : others) console.PutEvent(e);
 }
 
 // Sends every console event to the engine until stopped.
@@ -168,11 +195,12 @@ RemoteOutcome OpenConnection(CConsole& console, const Westring& command) {
   EventPump pump(console, frontEnd);
   frontEnd.onEstablished = [&pump]() { pump.Start(); };
   console.SetCursorSize(15);
-  console.AttachTerminal(new CLoginTerminal(console, master));
+  console.AttachTerminal(LoginTerminal(console, master));
 
   bool childRunning = true, terminalOpen = true, pipeOpen = true, terminalSeen = false;
   std::vector<char> buffer(kReadSize);
   while (childRunning || terminalOpen || pipeOpen) {
+    if (!frontEnd.IsEstablished()) PassQueuedPasteToLogin(console);
     if (childRunning) {
       int status = 0;
       const pid_t r = waitpid(child, &status, WNOHANG);
@@ -205,9 +233,9 @@ RemoteOutcome OpenConnection(CConsole& console, const Westring& command) {
     if (terminalIndex >= 0 && fds[terminalIndex].revents) {
       if (ReadInto(master, buffer, count)) {
         if (!frontEnd.IsEstablished()) {
-          if (!terminalSeen) console.AttachTerminal(new CLoginTerminal(console, master));
+          if (!terminalSeen) console.AttachTerminal(LoginTerminal(console, master));
           terminalSeen = true;
-          console.Output(Estring(buffer.data(), count));
+          console.Output(buffer.data(), count);
         }
       } else {
         terminalOpen = false;

@@ -24,6 +24,14 @@
 #include "console/console.h"
 #include "console/headless_device.h"
 #include "core/utf8.h"
+#include "app/app_paths.h"
+#include "panels/directory_history.h"
+#include "shell/history.h"
+#include "ui/dialog.h"
+#include "ui/string_field.h"
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -473,4 +481,196 @@ TEST_F(PanelKeys, TaggingByKeysAndTheMouse) {
   Queue({KeyStep(KC_HOME), Step{TConsoleEvent::kWheel, -1, 0, 0, 0}});
   Settle();
   EXPECT_EQ(Right().CurrentIndex(), std::min(3, Right().entries.Count() - 1));
+}
+
+// The history keys of the main loop. The history file is the one in the
+// user's data directory, which for these tests lies in a temporary home.
+class HistoryKeys : public PanelKeys {
+ protected:
+  void SetUp() override {
+    PanelKeys::SetUp();
+    DirectoryHistory().Clear();
+  }
+  void TearDown() override {
+    History().Clear();
+    DirectoryHistory().Clear();
+    PanelKeys::TearDown();
+  }
+  std::string HistoryPath() const { return ToUtf8(UserDataFile("hst")).c_str(); }
+  void WriteHistory(const std::string& bytes) const {
+    std::ofstream out(HistoryPath(), std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+  std::string ReadHistory() const {
+    std::ifstream in(HistoryPath(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+  std::wstring CommandLineText() const {
+    const Westring& text = app_->GetCommandLine().Text();
+    return std::wstring(text.c_str(), size_t(text.Length()));
+  }
+  std::wstring Newest() {
+    WestringStore& commands = History().Commands();
+    return commands.Count() > 0 ? commands.Last()->c_str() : L"";
+  }
+};
+
+std::vector<Step> Typed(const char* text) {
+  std::vector<Step> steps;
+  for (; *text; ++text) steps.push_back(KeyStep(KeyCode(static_cast<unsigned char>(*text))));
+  return steps;
+}
+std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const char kFourCommands[] = "make\r\nls -l\r\nless x\r\nvi notes\r\n";
+constexpr KeyCode kCtrlE = 0x05, kCtrlX = 0x18, kAltF8 = 0x1006F, kAltEnter = 0x1001C;
+
+TEST_F(HistoryKeys, RecallAndCompletionOnTheCommandLine) {
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::wstring text;
+    int cursor;
+  } const cases[] = {
+      {"Ctrl+E recalls the newest", {KeyStep(kCtrlE, kShiftCtrl)}, L"vi notes", 8},
+      {"Ctrl+Up goes further back", {KeyStep(KC_CTRL_UP, kShiftCtrl), KeyStep(KC_CTRL_UP, kShiftCtrl)}, L"less x", 6},
+      {"Ctrl+X comes forward again",
+       {KeyStep(kCtrlE, kShiftCtrl), KeyStep(kCtrlE, kShiftCtrl), KeyStep(kCtrlX, kShiftCtrl)}, L"vi notes", 8},
+      {"Ctrl+Down past the newest empties the line",
+       {KeyStep(kCtrlE, kShiftCtrl), KeyStep(KC_CTRL_DOWN, kShiftCtrl)}, L"", 0},
+      {"Ctrl+Enter completes the word before the cursor", Typed("l") + std::vector<Step>{KeyStep(0x0A, kShiftCtrl)},
+       L"less x", 1},
+      {"pressed again it takes the next older one",
+       Typed("l") + std::vector<Step>{KeyStep(0x0A, kShiftCtrl), KeyStep(0x0A, kShiftCtrl)}, L"ls -l", 1},
+      {"with Shift it goes the other way",
+       Typed("l") + std::vector<Step>{KeyStep(0x0A, kShiftCtrl | kShiftShift)}, L"ls -l", 1},
+      {"Ctrl+Shift+Enter", Typed("l") + std::vector<Step>{KeyStep(0x3001C, kShiftCtrl | kShiftShift)}, L"ls -l", 1},
+      {"Ctrl+Shift+J", Typed("l") + std::vector<Step>{KeyStep(0x2000A, kShiftCtrl | kShiftShift)}, L"ls -l", 1},
+      {"nothing after a blank", Typed("ls ") + std::vector<Step>{KeyStep(0x0A, kShiftCtrl)}, L"ls ", 3},
+      {"Alt+F8 and Ctrl+Enter put a command on the line",
+       {KeyStep(kAltF8, kShiftAlt), KeyStep(KC_UP), KeyStep(0x0A, kShiftCtrl)}, L"less x", 6},
+      {"the Commands menu opens the same list", {KeyStep(KC_F9), KeyStep('c'), KeyStep('h'), KeyStep(0x0A, kShiftCtrl)},
+       L"vi notes", 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteHistory(kFourCommands);
+    Start();
+    Queue(c.steps);
+    Settle();
+    EXPECT_EQ(CommandLineText(), c.text);
+    EXPECT_EQ(app_->GetCommandLine().Cursor(), c.cursor);
+    std::wstring shown = Tree() + L">" + c.text;
+    shown.erase(shown.find_last_not_of(L' ') + 1);
+    EXPECT_EQ(TrimmedRow(23), shown);
+    // None of these runs anything.
+    EXPECT_EQ(ReadHistory(), kFourCommands);
+  }
+}
+
+TEST_F(HistoryKeys, CommandsThatRunGoToTheHistory) {
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::wstring newest;
+    std::string appended;
+  } const cases[] = {
+      {"Enter on a typed command", Typed("echo hi") + std::vector<Step>{KeyStep(KC_ENTER)}, L"echo hi",
+       "echo hi\r\n"},
+      {"Alt+Enter on a typed command", Typed("  top") + std::vector<Step>{KeyStep(kAltEnter, kShiftAlt)}, L"top",
+       "top\r\n"},
+      {"a recalled command runs again", {KeyStep(kCtrlE, kShiftCtrl), KeyStep(kCtrlE, kShiftCtrl), KeyStep(KC_ENTER)},
+       L"less x", "less x\r\n"},
+      {"Enter in the Command History", {KeyStep(kAltF8, kShiftAlt), KeyStep(KC_HOME), KeyStep(KC_ENTER)}, L"make",
+       "make\r\n"},
+      {"Alt+Enter in the Command History", {KeyStep(kAltF8, kShiftAlt), KeyStep(kAltEnter, kShiftAlt)}, L"vi notes",
+       "vi notes\r\n"},
+      {"Esc in the Command History", {KeyStep(kAltF8, kShiftAlt), KeyStep(KC_ESC)}, L"vi notes", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteHistory(kFourCommands);
+    Start();
+    Queue(c.steps);
+    Settle();
+    EXPECT_EQ(CommandLineText(), L"");
+    EXPECT_EQ(Newest(), c.newest);
+    EXPECT_EQ(ReadHistory(), kFourCommands + c.appended);
+    EXPECT_EQ(Dir(Left()), Tree());
+  }
+}
+
+TEST_F(HistoryKeys, StartUpReadsTheHistoryWithinMaxHist) {
+  WriteSettings("MaxHist=2\n");
+  WriteHistory("c1\r\nc2\r\nc3\r\nc4\r\nc5\r\n");
+  Start();
+  EXPECT_EQ(ReadHistory(), "c4\r\nc5\r\n");
+  Queue({KeyStep(kCtrlE, kShiftCtrl), KeyStep(kCtrlE, kShiftCtrl), KeyStep(kCtrlE, kShiftCtrl)});
+  Settle();
+  EXPECT_EQ(CommandLineText(), L"c4");
+}
+
+TEST_F(HistoryKeys, DirectoryHistoryChangesTheActivePanel) {
+  WriteHistory("");
+  Start();
+  // "..", alpha: the tree is left for alpha and remembered.
+  Queue({KeyStep(KC_DOWN), KeyStep(KC_ENTER)});
+  Settle();
+  ASSERT_EQ(Dir(Left()), Tree("/alpha"));
+  Queue({KeyStep(0x1002B, kShiftAlt), KeyStep(KC_ENTER)});
+  Settle();
+  EXPECT_EQ(Dir(Left()), Tree());
+  // alpha is the newest now; Alt+Shift+F8 is the same list.
+  Queue({KeyStep(0x3006F, kShiftAlt | kShiftShift), KeyStep(KC_ENTER)});
+  Settle();
+  EXPECT_EQ(Dir(Left()), Tree("/alpha"));
+  // And so is the Commands menu's Directory History; Esc changes nothing.
+  Queue({KeyStep(KC_F9), KeyStep('c'), KeyStep('i'), KeyStep(KC_ESC)});
+  Settle();
+  EXPECT_EQ(Dir(Left()), Tree("/alpha"));
+  Queue({KeyStep(KC_F9), KeyStep('c'), KeyStep('i'), KeyStep(KC_ENTER)});
+  Settle();
+  EXPECT_EQ(Dir(Left()), Tree());
+  // The right panel changes when it is the active one.
+  Queue({KeyStep(KC_TAB), KeyStep(0x1002B, kShiftAlt), KeyStep(KC_ENTER)});
+  Settle();
+  EXPECT_EQ(app_->ActivePanel(), 1);
+  EXPECT_EQ(Dir(Right()), Tree("/alpha"));
+  EXPECT_EQ(Dir(Left()), Tree());
+}
+
+TEST_F(HistoryKeys, ADirectoryThatIsGoneIsReported) {
+  WriteHistory("");
+  Start();
+  DirectoryHistory().Record(Westring((tree_ + "/gone").c_str()));
+  bool reported = false;
+  SetIdleHook([&] {
+    if (ScreenHas(L"Invalid Directory")) reported = true;
+  });
+  Queue({KeyStep(0x1002B, kShiftAlt), KeyStep(KC_ENTER), KeyStep(KC_ENTER)});
+  Settle();
+  SetIdleHook(nullptr);
+  EXPECT_TRUE(reported);
+  EXPECT_EQ(Dir(Left()), Tree());
+  EXPECT_FALSE(ScreenHas(L"Invalid Directory"));
+}
+
+TEST_F(HistoryKeys, DialogFieldsPickFromTheirHistory) {
+  WriteHistory("4\x19" "first\r\n4\x19" "second\r\n");
+  Start();
+  Westring text(L"typed");
+  Dialog dialog(-1, -1, 40, 6, 0x70);
+  StringField* field = dialog.Add<StringField>(1, 1, kNewGroup, &text, 20, 100, 4);
+  Queue({KeyStep(0x100A0, kShiftAlt), KeyStep(KC_UP), KeyStep(KC_ENTER)});
+  dialog.Run(0);
+  EXPECT_EQ(std::wstring(field->Text().c_str()), L"first");
+  // Committed, the entry becomes the newest of its list and a file line.
+  dialog.CommitAll();
+  EXPECT_EQ(std::wstring(History().Field(4)->Last()->c_str()), L"first");
+  EXPECT_EQ(ReadHistory(), "4\x19" "first\r\n4\x19" "second\r\n4\x19" "first\r\n");
 }

@@ -1,0 +1,115 @@
+// A panel inside an archive: the chain of open archive levels, what
+// change directory and re-read do with it, and the members of the
+// current inner directory turned into panel entries.
+//
+// A panel inside an archive has as its directory the archive file's path
+// followed by the directory inside the archive ("/home/u/a.zip/src/lib").
+// The innermost level is Panel::archive; each level points to the one it
+// was opened from. Only archive files of the file system are opened: an
+// archive that is itself a member of another cannot be listed without
+// extracting it, so such a member is not entered.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "archive/archive_entry_store.h"
+#include "core/westring.h"
+#include "panels/entry.h"
+
+struct Panel;
+
+class CArchiveLevel {
+ public:
+  CArchiveLevel(std::unique_ptr<ArchiveEntryStore> store, CArchiveLevel* outer)
+      : store_(std::move(store)), outer_(outer) {}
+
+  // The archive file: absolute and normalised.
+  const Westring& Path() const noexcept { return store_->Path(); }
+  ArchiveEntryStore& Store() noexcept { return *store_; }
+  const ArchiveEntryStore& Store() const noexcept { return *store_; }
+  CArchiveLevel* Outer() const noexcept { return outer_; }
+
+  // Whether path is the archive itself or lies inside it.
+  bool Holds(const Westring& path) const;
+  // The directory inside the archive that path (which it holds) names: ""
+  // for the archive itself.
+  Westring InnerDirectory(const Westring& path) const;
+
+ private:
+  std::unique_ptr<ArchiveEntryStore> store_;
+  CArchiveLevel* outer_;
+};
+
+// Reads path as an archive when it is a regular file of a known format;
+// null otherwise (damage was reported by the reader). Names are decoded
+// with the settings' code page.
+std::unique_ptr<CArchiveLevel> OpenArchiveLevel(const Westring& path, CArchiveLevel* outer);
+
+// Closes the panel's innermost level; all of them.
+void CloseArchiveLevel(Panel& panel);
+void CloseArchiveLevels(Panel& panel);
+
+// What change directory does with the levels: the components it enters
+// are looked up in the archive that holds them, and an archive file opens
+// a level that becomes the panel's only when the whole path could be
+// entered (Commit); otherwise the panel keeps the levels it had.
+class CArchivePathWalk {
+ public:
+  // Levels of chain that hold target stay; the others will be closed.
+  CArchivePathWalk(CArchiveLevel* chain, const Westring& target);
+  ~CArchivePathWalk();
+  CArchivePathWalk(const CArchivePathWalk&) = delete;
+  CArchivePathWalk& operator=(const CArchivePathWalk&) = delete;
+
+  // True when parent lies inside an archive of the walk; enterable then
+  // tells whether name is a directory there.
+  bool CheckInside(const Westring& parent, const Westring& name, bool& enterable) const;
+  // Opens path (a file of the file system) as a new level; false when it
+  // is not an archive.
+  bool OpenArchive(const Westring& path);
+  // Closes the panel's levels that do not hold the target and adds the
+  // ones opened on the way.
+  void Commit(Panel& panel);
+
+ private:
+  const CArchiveLevel* LevelHolding(const Westring& path) const;
+
+  CArchiveLevel* kept_;  // the innermost level of the old chain that stays
+  std::vector<std::unique_ptr<CArchiveLevel>> opened_;
+};
+
+// Before a re-read: levels the panel's directory has left (going to the
+// parent) are closed; a level whose archive file is gone, or no longer an
+// archive, is closed too, and the panel moves to the directory that held
+// it; a changed archive file (size, time, or the names' code page) is read
+// again.
+void PrepareArchiveReread(Panel& panel);
+
+// The re-read's scanner inside an archive: the members of the panel's
+// inner directory as panel entries, each a record of its own (the caller
+// frees it), directories implied by deeper members included. Symbolic
+// links' targets go into the panel's link target cache for the status
+// line. Results as FileFinder's: 0, ENOENT (the inner directory is not in
+// the archive), kFindNoMore.
+class CArchiveFinder {
+ public:
+  int FindFirst(Panel& panel, entry** found);
+  int FindNext(entry** found);
+
+ private:
+  entry* MakeFile(const TArchiveEntry& member);
+  entry* MakeDirectory(const wchar_t* name, size_t length, const TArchiveEntry* member);
+  // Whether the target is there (or cannot be known to be missing).
+  bool RememberLinkTarget(const TArchiveEntry& member);
+
+  Panel* panel_ = nullptr;
+  const ArchiveEntryStore* store_ = nullptr;
+  Westring inner_;
+  int index_ = 0;
+};
+
+// Ctrl+\ inside an archive: to the directory that holds the outermost
+// archive, re-read, with the cursor on the archive file. False when the
+// panel is not inside an archive or that directory cannot be entered.
+bool LeaveArchive(Panel& panel, int rows);

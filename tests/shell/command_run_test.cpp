@@ -1,0 +1,173 @@
+// Running command lines for real: children on a pseudo-terminal drawing
+// through the terminal emulator onto a headless console, detached ones, the
+// command split and the program lookup.
+
+#include "shell/command_run.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/settings.h"
+#include "console/console.h"
+#include "console/headless_device.h"
+#include "console/screen_text.h"
+#include "core/utf8.h"
+#include "shell/environment.h"
+#include "shell/program_lookup.h"
+#include "shell/shell_quote.h"
+
+namespace {
+
+std::wstring Wide(const Westring& s) { return std::wstring(s.c_str(), size_t(s.Length())); }
+
+TEST(SplitCommand, MarksProgramAndArguments) {
+  const struct {
+    const wchar_t* text;
+    bool shellOnly, detached;
+    const wchar_t* program;
+    const wchar_t* arguments;
+  } cases[] = {
+      {L"ls -la", false, false, L"ls", L"-la"},
+      {L"#xclock", true, false, L"xclock", L""},
+      {L"&  xterm -e top", false, true, L"xterm", L"-e top"},
+      {L"#&x", true, true, L"x", L""},
+      {L"my\\ prog arg", false, false, L"my prog", L"arg"},
+      {L"cat|wc", false, false, L"cat", L"wc"},
+      {L"ls", false, false, L"ls", L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+    const TCommandParts parts = SplitCommand(Westring(c.text));
+    EXPECT_EQ(parts.shellOnly, c.shellOnly);
+    EXPECT_EQ(parts.detached, c.detached);
+    EXPECT_EQ(Wide(parts.program), c.program);
+    EXPECT_EQ(Wide(parts.arguments), c.arguments);
+  }
+}
+
+class CommandRunTest : public ::testing::Test {
+ protected:
+  CommandRunTest() : console_(std::make_unique<HeadlessDevice>()) {}
+  void SetUp() override {
+    g_console = &console_;
+    g_settings.SetDefaults();
+    char pattern[] = "/tmp/vkl-run-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    console_.SetCursorPosition(0, console_.Lines() - 1);
+  }
+  void TearDown() override {
+    g_console = nullptr;
+    ASSERT_EQ(system(("rm -rf '" + dir_ + "'").c_str()), 0);
+  }
+  int Run(const std::string& command) { return RunCommand(console_, PathFromBytes(command.c_str())); }
+  std::string Screen() { return ScreenText(console_).c_str(); }
+  std::string Read(const std::string& path) {
+    std::ifstream in(path);
+    std::string text;
+    std::getline(in, text);
+    return text;
+  }
+
+  CConsole console_;
+  std::string dir_;
+};
+
+TEST_F(CommandRunTest, OutputIsDrawnAndTheExitStatusReturned) {
+  EXPECT_EQ(Run("printf 'hello\\nworld'; exit 3"), 3);
+  const std::string screen = Screen();
+  EXPECT_NE(screen.find("hello"), std::string::npos);
+  EXPECT_NE(screen.find("world"), std::string::npos);
+  // The terminal is detached again; keys reach the queue.
+  EXPECT_EQ(console_.Terminal(), nullptr);
+}
+
+// Keys typed while a child runs reach it; BackSpace erases as the terminal's
+// erase character says.
+TEST_F(CommandRunTest, TypedKeysReachTheChild) {
+  for (KeyCode key : {KeyCode('a'), KeyCode('b'), KC_BACKSPACE, KeyCode('c'), KC_ENTER}) {
+    TConsoleEvent e;
+    e.key = int32_t(key);
+    e.character = key < 0x10000 ? int32_t(key) : 0;
+    console_.PutEvent(e);
+  }
+  ASSERT_EQ(Run("read -r line; printf %s \"$line\" > '" + dir_ + "/typed'"), 0);
+  EXPECT_EQ(Read(dir_ + "/typed"), "ac");
+}
+
+TEST_F(CommandRunTest, SignalledChildGivesMinusOne) { EXPECT_EQ(Run("kill -9 $$"), -1); }
+
+TEST_F(CommandRunTest, VariablesSetForTheProgramReachChildren) {
+  ProcessEnvironment().Set(Estring("VKL_RUN_TEST"), Estring("from the set command"));
+  ASSERT_EQ(Run("printf %s \"$VKL_RUN_TEST\" > '" + dir_ + "/out'"), 0);
+  EXPECT_EQ(Read(dir_ + "/out"), "from the set command");
+  // An empty value is not passed on at all.
+  ProcessEnvironment().Set(Estring("VKL_RUN_TEST"), Estring(""));
+  ASSERT_EQ(Run("printf %s \"${VKL_RUN_TEST-unset}\" > '" + dir_ + "/out'"), 0);
+  EXPECT_EQ(Read(dir_ + "/out"), "unset");
+  ProcessEnvironment().Remove(Estring("VKL_RUN_TEST"));
+  ASSERT_EQ(Run("printf %s \"$TERM\" > '" + dir_ + "/out'"), 0);
+  EXPECT_EQ(Read(dir_ + "/out"), "xterm");
+}
+
+TEST_F(CommandRunTest, DetachedCommandsReturnAtOnce) {
+  const std::string marker = dir_ + "/detached";
+  EXPECT_EQ(Run("&sh -c 'sleep 0.2; touch " + marker + "'"), 0);
+  // It was not waited for, but it does run.
+  for (int i = 0; i < 100 && access(marker.c_str(), F_OK) != 0; ++i) usleep(50000);
+  EXPECT_EQ(access(marker.c_str(), F_OK), 0);
+  // "#" keeps even a detached command on the terminal, and waits for it.
+  EXPECT_EQ(Run("#&sh -c 'exit 7'"), 7);
+}
+
+TEST_F(CommandRunTest, UnknownProgramsGoToTheShell) {
+  EXPECT_EQ(Run("no-such-program-vkl"), 127);
+  EXPECT_NE(Screen().find("not found"), std::string::npos);
+}
+
+TEST_F(CommandRunTest, QuotedFileNamesStayOneArgument) {
+  const char* names[] = {"a b", "it's", "$HOME", "`id`", "x; touch pwned", "-dash", "\xE9t\xE9"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const std::string path = dir_ + "/" + name;
+    ASSERT_TRUE(std::ofstream(path).good());
+    const Westring quoted = ShellQuote(PathFromBytes(path.c_str()));
+    const std::string command = "rm -- " + std::string(ToUtf8(quoted).c_str());
+    EXPECT_EQ(Run(command), 0);
+    EXPECT_NE(access(path.c_str(), F_OK), 0);
+  }
+  EXPECT_NE(access((dir_ + "/pwned").c_str(), F_OK), 0);
+}
+
+TEST(ProgramLookup, FindsThroughPathAndAppend) {
+  g_settings.SetDefaults();
+  EXPECT_FALSE(FindProgram(Westring(L"sh")).IsEmpty());
+  EXPECT_TRUE(FindProgram(Westring(L"no-such-program-vkl")).IsEmpty());
+  EXPECT_TRUE(Wide(FindProgram(Westring(L"/bin/sh"))) == L"/bin/sh");
+  char pattern[] = "/tmp/vkl-path-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string tool = std::string(pattern) + "/vkl-private-tool";
+  ASSERT_TRUE(std::ofstream(tool).good());
+  g_settings.pathAppend = PathFromBytes(pattern);
+  EXPECT_EQ(std::string(ToUtf8(FindProgram(Westring(L"vkl-private-tool"))).c_str()), tool);
+  g_settings.SetDefaults();
+  ASSERT_EQ(system(("rm -rf '" + std::string(pattern) + "'").c_str()), 0);
+  // A terminal program is no window program.
+  EXPECT_FALSE(IsGuiProgram(FindProgram(Westring(L"sh"))));
+}
+
+TEST(ProgramLookup, TemporaryNamesAreNew) {
+  const Westring a = TemporaryName(Westring(L"/tmp")), b = TemporaryName(Westring(L"/tmp"));
+  EXPECT_FALSE(a.EqualsExact(b));
+  EXPECT_EQ(Wide(a).rfind(L"/tmp/VK#", 0), 0u);
+}
+
+}  // namespace
