@@ -154,4 +154,22 @@ TEST_F(ArchiveRecognitionTest, ABreakStopsTheReadWithoutAMessage) {
   EXPECT_TRUE(messages_.empty());
 }
 
+TEST_F(ArchiveRecognitionTest, AProgressWindowWatchesTheRead) {
+  Write("one.zip", fixture::ZipArchive({{"a", "a"}}));
+  std::vector<uint32_t> waits;
+  TArchiveHooks hooks = SetArchiveHooks(TArchiveHooks());
+  TArchiveHooks watched = hooks;
+  // The first wait "times out", so the window is updated once before the
+  // read is seen to be over.
+  watched.progressWait = [&waits](CEvent&, uint32_t ms) {
+    waits.push_back(ms);
+    return waits.size() > 1;
+  };
+  SetArchiveHooks(watched);
+  ArchiveEntryStore store;
+  EXPECT_TRUE(Open(store, "one.zip"));
+  SetArchiveHooks(hooks);
+  EXPECT_EQ(waits, (std::vector<uint32_t>{1000, 250}));
+}
+
 }  // namespace
