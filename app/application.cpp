@@ -10,6 +10,7 @@
 
 #include "app/cd_script.h"
 #include "app/app_paths.h"
+#include "archive/archive_level.h"
 #include "app/clock.h"
 #include "app/command_execution.h"
 #include "app/configuration_dialog.h"
@@ -481,7 +482,12 @@ void CApplication::ShutDown() {
   console.SetTitle(Westring(L"VK/L"));
   console.SetCursorPosition(0, console.Lines() - 1);
   if (!options_.cdScript.IsEmpty()) {
-    const int error = WriteChangeDirectoryScript(options_.cdScript, panels_.Active().directory);
+    // Inside an archive the shell goes to the directory that holds it.
+    const Panel& active = panels_.Active();
+    const CArchiveLevel* outermost = active.archive;
+    while (outermost && outermost->Outer()) outermost = outermost->Outer();
+    const Westring directory = outermost ? outermost->Path().DirectoryPart() : active.directory;
+    const int error = WriteChangeDirectoryScript(options_.cdScript, directory);
     if (error != 0)
       fprintf(stderr, "vk: cannot write %s: %s\n", ToUtf8(options_.cdScript).c_str(), strerror(error));
   }
