@@ -19,7 +19,9 @@
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "console/console.h"
+#include "panels/cursor_motion.h"
 #include "panels/date_format.h"
+#include "panels/panel_layout.h"
 #include "panels/panel_view.h"
 #include "core/utf8.h"
 #include "shell/history.h"
@@ -32,6 +34,7 @@ namespace {
 
 constexpr int kCommandLineCursorSize = 15;
 constexpr int kTitleLength = 50;
+constexpr int kUsualScreenLines = 25, kTallScreenLines = 50;
 
 Westring CurrentDirectory() {
   char buffer[PATH_MAX];
@@ -237,6 +240,24 @@ void CApplication::ToggleOption(bool& option) {
   redrawLevel_ = 2;
 }
 
+void CApplication::SwitchScreenLines() {
+  CConsole& console = *g_console;
+  const int lines = console.Lines() == kTallScreenLines ? kUsualScreenLines : kTallScreenLines;
+  console.SetSize(console.Columns(), lines);
+  // A saved setup keeps the new count (Save Setup writes Lines when set).
+  if (g_settings.lines != 0) g_settings.lines = lines;
+  // The pages have another height now: keep each cursor on its page.
+  for (int side = 0; side < 2; ++side) {
+    Panel& panel = panels_.At(side);
+    const TCursorPlace place =
+        PlaceCursor(panel.top, panel.CurrentIndex(), panel.entries.Count(), PanelLayout(panel).PageSize());
+    panel.top = place.top;
+    panel.cursorRow = place.row;
+  }
+  panels_.SaveUserScreen();
+  redrawLevel_ = 2;
+}
+
 void CApplication::SaveSetup() {
   // A screen switched to another line count keeps it.
   if (g_settings.lines != 0 && g_settings.lines != g_console->Lines()) g_settings.lines = g_console->Lines();
@@ -278,6 +299,9 @@ bool CApplication::HandleMenuCommand(KeyCode command) {
     case kConfiguration:
       if (RunConfigurationDialog(g_settings)) ApplyConsoleSettings();
       redrawLevel_ = 2;
+      return true;
+    case 0x10070:  // Alt+F9: between the usual 25 lines and 50
+      SwitchScreenLines();
       return true;
     case KC_F1:
       ShowHelpTopic(0);

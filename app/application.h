@@ -60,6 +60,7 @@ class CApplication {
   void ToggleOption(bool& option);
   void UpdateMenuMarks();
   void SaveSetup();
+  void SwitchScreenLines();
   bool HandleHistoryKey(KeyCode key, const MouseEvent& mouse);
   void RecallCommand(bool previous);
   void CompleteCommand(bool backwards);
