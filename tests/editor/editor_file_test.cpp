@@ -1,0 +1,373 @@
+// Loading and saving: every encoding and line-end form comes back byte for
+// byte, and a save that fails never touches the file on disk.
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/editor/editor_test_support.h"
+
+using namespace VKEditor;
+
+namespace {
+
+constexpr KeyCode kShiftF10 = 0x3005D, kAltU = 0x10016;
+
+std::string Bom(EncodingKind kind) {
+  const TByteOrderMark bom = ByteOrderMark(kind);
+  return std::string(reinterpret_cast<const char*>(bom.bytes), size_t(bom.length));
+}
+
+// Names in a directory other than "." and "..": a failed save leaves no
+// temporary file behind.
+std::vector<std::string> Names(const std::string& directory) {
+  std::vector<std::string> names;
+  DIR* d = opendir(directory.c_str());
+  while (dirent* e = d ? readdir(d) : nullptr) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  if (d) closedir(d);
+  return names;
+}
+
+// ---------------------------------------------------------------- round trips
+
+struct RoundTrip {
+  const char* name;
+  EncodingKind kind;
+  bool bom;
+  const wchar_t* lineEnd;  // what the lines are separated by
+  bool finalBreak;         // the file ends with a line break
+  int lineEndStyle;        // what the editor should find
+};
+
+class EditorFileRoundTrip : public EditorTest, public ::testing::WithParamInterface<RoundTrip> {};
+
+TEST_P(EditorFileRoundTrip, AnUneditedFileIsSavedWithTheSameBytes) {
+  const RoundTrip& c = GetParam();
+  g_settings.textCodePage = 1252;  // the code page of CodePage files here
+  std::wstring text;
+  const wchar_t* lines[] = {L"First line", L"Zweite Zeile: \u00e4\u00f6\u00fc \u20ac", L"", L"\tthird"};
+  for (size_t i = 0; i < 4; ++i) {
+    text += lines[i];
+    if (i < 3 || c.finalBreak) text += c.lineEnd;
+  }
+  const std::string bytes = (c.bom ? Bom(c.kind) : std::string()) + Encode(c.kind, text);
+  OpenWith("file.txt", bytes);
+  EXPECT_EQ(Ed().Format().kind, c.kind == EncodingKind::CodePage ? EncodingKind::CodePage : c.kind);
+  EXPECT_EQ(Ed().Format().hasBom, c.bom);
+  EXPECT_EQ(Ed().Format().lineEnd, c.lineEndStyle);
+  EXPECT_EQ(Ed().Lines().Count(), c.finalBreak ? 5 : 4);
+  EXPECT_EQ(std::wstring(Ed().Lines().Text(1)), lines[1]);
+  EXPECT_FALSE(Ed().IsModified());
+  ASSERT_TRUE(Ed().Save());
+  EXPECT_EQ(Hex(dir_.Get("file.txt")), Hex(bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EditorFileRoundTrip,
+    ::testing::Values(
+        RoundTrip{"Utf8Lf", EncodingKind::UTF8, false, L"\n", true, kLineEndLf},
+        RoundTrip{"Utf8CrLf", EncodingKind::UTF8, false, L"\r\n", true, kLineEndCrLf},
+        RoundTrip{"Utf8NoFinalBreak", EncodingKind::UTF8, false, L"\n", false, kLineEndLf},
+        RoundTrip{"Utf8CrLfNoFinalBreak", EncodingKind::UTF8, false, L"\r\n", false, kLineEndCrLf},
+        RoundTrip{"Utf8Bom", EncodingKind::UTF8, true, L"\r\n", true, kLineEndCrLf},
+        RoundTrip{"Utf16LeBom", EncodingKind::UTF16LE, true, L"\r\n", true, kLineEndCrLf},
+        RoundTrip{"Utf16BeBom", EncodingKind::UTF16BE, true, L"\n", false, kLineEndLf},
+        RoundTrip{"Utf16LeNoBom", EncodingKind::UTF16LE, false, L"\n", true, kLineEndLf},
+        RoundTrip{"Utf32LeBom", EncodingKind::UTF32LE, true, L"\n", true, kLineEndLf},
+        RoundTrip{"Utf32BeBom", EncodingKind::UTF32BE, true, L"\r\n", false, kLineEndCrLf},
+        RoundTrip{"CodePage1252", EncodingKind::CodePage, false, L"\r\n", true, kLineEndCrLf},
+        RoundTrip{"CodePage1252Lf", EncodingKind::CodePage, false, L"\n", false, kLineEndLf}),
+    [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
+
+struct OddBytes {
+  const char* name;
+  std::string bytes;
+  int invalidWarnings;  // message boxes the load shows
+};
+
+class EditorFileOddBytes : public EditorTest, public ::testing::WithParamInterface<OddBytes> {};
+
+TEST_P(EditorFileOddBytes, SurviveAnUneditedSave) {
+  const OddBytes& c = GetParam();
+  g_settings.textCodePage = 1252;
+  for (int i = 0; i < c.invalidWarnings; ++i) Key(KC_ENTER);
+  OpenWith("odd.txt", c.bytes);
+  EXPECT_TRUE(console_.Queue().IsEmpty()) << "the load showed fewer warnings than expected";
+  ASSERT_TRUE(Ed().Save());
+  EXPECT_EQ(Hex(dir_.Get("odd.txt")), Hex(c.bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EditorFileOddBytes,
+    ::testing::Values(
+        OddBytes{"MixedLineEnds", "one\r\ntwo\nthree\r\nfour\n", 0},
+        OddBytes{"LoneCarriageReturns", "old\rmac\rtext\r", 0},
+        OddBytes{"LfCrBreaks", "a\n\rb\n\rc", 0},
+        OddBytes{"NulBytes", std::string("a\0b\r\nc\0", 7), 0},
+        OddBytes{"EmptyLinesOfCr", "x\r\r\r\ny\r\n", 0},
+        OddBytes{"CodePageByteWithoutCharacter", "caf\xe9 \x81\x8d\x8f\x90\x9d end\r\n", 0},
+        // Detection gives up on UTF-8 at the broken sequence: the bytes are a code page's.
+        OddBytes{"MalformedUtf8ReadAsCodePage", "gr\xc3\xbc\xc3 \xff\xfe ok\n\xe2\x82", 0},
+        // Broken sequences past the detection window stay UTF-8 and are warned about.
+        OddBytes{"MalformedUtf8PastDetection",
+                 "\xc3\xa9\n" + std::string(40000, 'x') + "\ngr\xc3\xbc\xc3 \xff\xfe ok\n\xe2\x82", 1},
+        OddBytes{"EmptyFile", "", 0}),
+    [](const ::testing::TestParamInfo<OddBytes>& info) { return std::string(info.param.name); });
+
+TEST_F(EditorTest, MalformedUtf8IsReportedWithTheCountOfLines) {
+  // Valid UTF-8 throughout the detection window; the damage comes later.
+  dir_.Put("bad.txt", "\xc3\xa9 good\n" + std::string(40000, 'x') + "\nok\n\xff bad\nfine \xe9\xe9\n\xc3\xa9 good\n");
+  // The warning comes before the editor is entered; Enter closes it.
+  Key(KC_ENTER);
+  bool warned = false;
+  SetIdleHook([&] {
+    if (OnScreen(L"Invalid encoding found on 2 lines")) warned = true;
+  });
+  ASSERT_TRUE(OpenFile("bad.txt"));
+  EXPECT_TRUE(warned) << Screen();
+}
+
+// ---------------------------------------------------------------- line ends
+
+TEST_F(EditorTest, ACrLfFileStaysCrLfAndAltUTurnsItIntoLf) {
+  OpenWith("crlf.txt", "one\r\ntwo\r\n");
+  Keys({KC_END});
+  Key(KC_ENTER);
+  Type(L"new");
+  Run();
+  ASSERT_TRUE(Ed().Save());
+  EXPECT_EQ(dir_.Get("crlf.txt"), "one\r\nnew\r\ntwo\r\n");
+  EXPECT_FALSE(Ed().IsModified());
+  Key(kAltU);
+  Run();
+  EXPECT_TRUE(Ed().IsModified()) << "a changed line-end style is a change to save";
+  ASSERT_TRUE(Ed().Save());
+  EXPECT_EQ(dir_.Get("crlf.txt"), "one\nnew\ntwo\n");
+}
+
+TEST_F(EditorTest, AltUMakesMixedLineEndsUniform) {
+  OpenWith("mixed.txt", "a\r\nb\nc\rd\n");
+  // The first break with a line feed decides: CR LF.
+  EXPECT_EQ(Ed().Format().lineEnd, kLineEndCrLf);
+  Key(kAltU);
+  Run();
+  ASSERT_TRUE(Ed().Save());
+  EXPECT_EQ(dir_.Get("mixed.txt"), "a\nb\nc\nd\n");
+}
+
+// ---------------------------------------------------------------- new files
+
+TEST_F(EditorTest, AMissingFileIsCreatedOnlyAfterYes) {
+  Key('n');
+  EXPECT_FALSE(Open(dir_.Wide("new.txt")));
+  Key('y');
+  ASSERT_TRUE(Open(dir_.Wide("new.txt")));
+  EXPECT_TRUE(Ed().IsNewFile());
+  EXPECT_EQ(Ed().Lines().Count(), 1);
+  // Leaving an untouched new file creates nothing.
+  Key(KC_ESC);
+  EXPECT_TRUE(Run());
+  Close();
+  EXPECT_EQ(Names(dir_ / ""), std::vector<std::string>{});
+
+  Key('y');
+  ASSERT_TRUE(Open(dir_.Wide("new.txt")));
+  Type(L"hello");
+  Key(kShiftF10);
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(dir_.Get("new.txt"), "hello");
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(Mode("new.txt"), 0666 & ~mask);
+}
+
+// ---------------------------------------------------------------- safe save
+
+TEST_F(EditorTest, AFailedWriteLeavesTheFileAndTheBufferAsTheyWere) {
+  const std::string original = "line 1\nline 2\nline 3\n";
+  OpenWith("keep.txt", original);
+  Type(L"changed ");
+  Run();
+  g_saveFaults.failWriteAfterLines = 2;
+  // The error message: Enter closes it.
+  Key(KC_ENTER);
+  bool reported = false;
+  SetIdleHook([&] {
+    if (OnScreen(L"Error writing text file: No space left on device")) reported = true;
+  });
+  EXPECT_FALSE(Ed().Save());
+  EXPECT_TRUE(reported);
+  EXPECT_EQ(dir_.Get("keep.txt"), original);
+  EXPECT_EQ(Names(dir_ / ""), std::vector<std::string>{"keep.txt"});
+  EXPECT_TRUE(Ed().IsModified());
+  EXPECT_EQ(std::wstring(Ed().Lines().Text(0)), L"changed line 1");
+
+  // A failing rename, the last step, changes nothing either.
+  g_saveFaults = TSaveFaults();
+  g_saveFaults.renameError = EXDEV;
+  SetIdleHook(nullptr);
+  Key(KC_ENTER);
+  EXPECT_FALSE(Ed().Save());
+  EXPECT_EQ(dir_.Get("keep.txt"), original);
+  EXPECT_EQ(Names(dir_ / ""), std::vector<std::string>{"keep.txt"});
+
+  g_saveFaults = TSaveFaults();
+  EXPECT_TRUE(Ed().Save());
+  EXPECT_EQ(dir_.Get("keep.txt"), "changed line 1\nline 2\nline 3\n");
+}
+
+TEST_F(EditorTest, TheExitQuestionComesBackWhenSavingFails) {
+  OpenWith("quit.txt", "text\n");
+  Type(L"x");
+  Run();
+  g_saveFaults.failWriteAfterLines = 0;
+  // Save (fails: the error, Enter), the question again: Edit.
+  Keys({KC_ESC, 's', KC_ENTER, 'e'});
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(dir_.Get("quit.txt"), "text\n");
+  g_saveFaults = TSaveFaults();
+  Keys({KC_F10, 's'});
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(dir_.Get("quit.txt"), "xtext\n");
+}
+
+TEST_F(EditorTest, ASymbolicLinkStaysALinkAndItsTargetIsReplaced) {
+  dir_.Put("target.txt", "old\n");
+  ASSERT_EQ(symlink("target.txt", (dir_ / "link.txt").c_str()), 0);
+  ASSERT_TRUE(OpenFile("link.txt"));
+  Type(L"new ");
+  Run();
+  ASSERT_TRUE(Ed().Save());
+  struct stat st;
+  ASSERT_EQ(lstat((dir_ / "link.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(dir_.Get("target.txt"), "new old\n");
+}
+
+TEST_F(EditorTest, ModeAndHardLinksAreKept) {
+  dir_.Put("shared.txt", "abc\n");
+  ASSERT_EQ(chmod((dir_ / "shared.txt").c_str(), 0640), 0);
+  ASSERT_EQ(link((dir_ / "shared.txt").c_str(), (dir_ / "other.txt").c_str()), 0);
+  ASSERT_TRUE(OpenFile("shared.txt"));
+  Type(L"+");
+  Run();
+  ASSERT_TRUE(Ed().Save());
+  EXPECT_EQ(dir_.Get("shared.txt"), "+abc\n");
+  EXPECT_EQ(dir_.Get("other.txt"), "+abc\n") << "the other hard link sees the new text";
+  EXPECT_EQ(Mode("shared.txt"), 0640u);
+  dir_.Put("plain.txt", "abc\n");
+  ASSERT_EQ(chmod((dir_ / "plain.txt").c_str(), 0604), 0);
+  ASSERT_TRUE(OpenFile("plain.txt"));
+  Type(L"+");
+  Run();
+  ASSERT_TRUE(Ed().Save());
+  EXPECT_EQ(Mode("plain.txt"), 0604u);
+}
+
+TEST_F(EditorTest, AReadOnlyFileIsSavedOnlyAfterYes) {
+  dir_.Put("ro.txt", "fixed\n");
+  ASSERT_EQ(chmod((dir_ / "ro.txt").c_str(), 0444), 0);
+  ASSERT_TRUE(OpenFile("ro.txt"));
+  Type(L"!");
+  Run();
+  Key('n');
+  EXPECT_FALSE(Ed().Save());
+  EXPECT_EQ(dir_.Get("ro.txt"), "fixed\n");
+  Key('y');
+  EXPECT_TRUE(Ed().Save());
+  EXPECT_EQ(dir_.Get("ro.txt"), "!fixed\n");
+  EXPECT_EQ(Mode("ro.txt"), 0644u);
+}
+
+TEST_F(EditorTest, AFileChangedOnDiskIsOverwrittenOnlyAfterYes) {
+  OpenWith("shared.txt", "mine\n");
+  Type(L"edit ");
+  Run();
+  // Someone else writes the file (with another time stamp).
+  dir_.Put("shared.txt", "theirs\n");
+  struct timeval times[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimes((dir_ / "shared.txt").c_str(), times), 0);
+  bool asked = false;
+  SetIdleHook([&] {
+    if (OnScreen(L"File has been modified since it was loaded. Overwrite anyway?")) asked = true;
+  });
+  Key('n');
+  EXPECT_FALSE(Ed().Save());
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(dir_.Get("shared.txt"), "theirs\n");
+  Key('y');
+  EXPECT_TRUE(Ed().Save());
+  EXPECT_EQ(dir_.Get("shared.txt"), "edit mine\n");
+  // Once saved, the file's new time is the one compared: no question.
+  SetIdleHook(nullptr);
+  EXPECT_TRUE(Ed().Save());
+}
+
+TEST_F(EditorTest, CharactersTheCodePageLacksAreSavedOnlyAfterYes) {
+  g_settings.textCodePage = 1252;
+  OpenWith("cp.txt", "caf\xe9\r\n");
+  ASSERT_EQ(Ed().Format().kind, EncodingKind::CodePage);
+  Type(L"\u0416\u20ac");  // Cyrillic Zhe (not in CP1252), the euro sign (0x80)
+  Run();
+  bool asked = false;
+  SetIdleHook([&] {
+    if (OnScreen(L"1 characters cannot be written in CP1252")) asked = true;
+  });
+  Key('n');
+  EXPECT_FALSE(Ed().Save());
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(dir_.Get("cp.txt"), "caf\xe9\r\n");
+  Key('y');
+  EXPECT_TRUE(Ed().Save());
+  EXPECT_EQ(dir_.Get("cp.txt"), "?\x80" "caf\xe9\r\n");
+}
+
+TEST_F(EditorTest, SaveAsWritesTheChosenNameAndFormat) {
+  OpenWith("source.txt", "text\n");
+  // The name field is focused and fresh: typing replaces the name.
+  Key(KC_F3);
+  Type(L"copy.txt");
+  // Alt+6: UTF-16 (the byte order mark comes on with it).
+  Key(0x1007D, L'6', kShiftAlt);
+  Key(KC_ENTER);
+  Run();
+  EXPECT_EQ(dir_.Get("source.txt"), "text\n");
+  EXPECT_EQ(Hex(dir_.Get("copy.txt")), Hex(Bom(EncodingKind::UTF16LE) + Encode(EncodingKind::UTF16LE, L"text\n")));
+  EXPECT_EQ(std::wstring(Ed().FileName().c_str()), std::wstring(dir_.Wide("copy.txt").c_str()));
+  EXPECT_FALSE(Ed().IsModified());
+}
+
+TEST_F(EditorTest, TheFileStaysAsItWasWhenTheEditorLeavesWithoutSaving) {
+  OpenWith("discard.txt", "keep me\n");
+  Type(L"junk");
+  Keys({KC_ESC, 'e'});
+  EXPECT_FALSE(Run()) << "Edit returns to editing";
+  Keys({KC_ESC, 'd'});
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(dir_.Get("discard.txt"), "keep me\n");
+  // The window's close button leaves at once, without a question.
+  ASSERT_TRUE(OpenFile("discard.txt"));
+  Type(L"more junk");
+  Terminate();
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(dir_.Get("discard.txt"), "keep me\n");
+}
+
+TEST_F(EditorTest, StartingAtAByteOffsetMarksTheMatch) {
+  // "ä" takes two bytes: the offset counts bytes, the cursor characters.
+  dir_.Put("offset.txt", "first\nd\xc3\xa4 needle here\n");
+  ASSERT_TRUE(Open(dir_.Wide("offset.txt"), 6 + 4, 6));
+  EXPECT_EQ(Ed().Cursor().line, 1);
+  EXPECT_EQ(Ed().Cursor().ch, 3);
+  EXPECT_TRUE(Ed().HasBlock());
+  EXPECT_EQ(Ed().BlockEnd().ch, 9);
+}
+
+}  // namespace
