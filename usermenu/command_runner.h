@@ -1,0 +1,12 @@
+#pragma once
+// Running an expanded command of the user menu or an association as the
+// command line runs a typed one.
+
+#include "core/westring.h"
+
+class CPanelPair;
+
+// Runs command through ExecuteCommand, showing prompt + command. Inside an
+// archive, whose directory exists only in the listing, the command runs in
+// the directory that holds the archive. Returns the exit status.
+int RunExpandedCommand(CPanelPair& panels, const Westring& command, const Westring& prompt);

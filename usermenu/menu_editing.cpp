@@ -1,0 +1,89 @@
+#include "usermenu/menu_editing.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/app_paths.h"
+#include "app/command_execution.h"
+#include "app/panel_pair.h"
+#include "app/settings.h"
+#include "app/settings_file.h"
+#include "core/utf8.h"
+#include "fileops/panel_command.h"
+#include "shell/command_run.h"
+#include "shell/shell_quote.h"
+#include "ui/message_box.h"
+#include "usermenu/user_menu.h"
+
+std::function<void(const Westring& path, int flags)> g_editFileHook;
+
+namespace {
+
+bool Exists(const Westring& path) {
+  struct stat st;
+  return stat(ToUtf8(path).c_str(), &st) == 0;
+}
+
+// A copy of from at to, which must not exist yet; false when it failed.
+bool CopyNewFile(const Westring& from, const Westring& to) {
+  const int in = open(ToUtf8(from).c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  const int out = open(ToUtf8(to).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (out < 0) {
+    close(in);
+    return false;
+  }
+  bool good = true;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = read(in, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0 || write(out, buffer, size_t(n)) != n) {
+      good = false;
+      break;
+    }
+  }
+  close(in);
+  if (close(out) != 0) good = false;
+  if (!good) unlink(ToUtf8(to).c_str());
+  return good;
+}
+
+}  // namespace
+
+void EditFile(CPanelPair& panels, const Westring& path) {
+  // As F4 does: a set Editor first, then the internal editor, then the
+  // alternate one.
+  auto external = [&](const Westring& editor) {
+    const Westring command = editor + L" " + ShellQuote(path);
+    ExecuteCommand(panels, command, command);
+  };
+  if (!g_settings.editor.IsEmpty()) return external(g_settings.editor);
+  if (g_editFileHook) return g_editFileHook(path, 0);
+  if (g_commandEditHook) return g_commandEditHook(path);
+  if (!g_settings.editor2.IsEmpty()) return external(g_settings.editor2);
+  MessageBox(Westring(L"Error"), Westring(L"No editor is set"), path, kAnswersOk, kMessageError);
+}
+
+void EditAssociations(CPanelPair& panels) {
+  CSettingsFile* settings = SettingsFile();
+  if (!settings) return;
+  if (!Exists(settings->Path())) settings->Save();
+  EditFile(panels, settings->Path());
+  settings->Reload();
+}
+
+void EditUserMenu(CPanelPair& panels) {
+  const Panel& active = panels.Active();
+  if (!active.archive) {
+    const Westring own = JoinDirectory(active.directory, Westring(kDirectoryMenuName));
+    if (Exists(own)) {
+      EditFile(panels, own);
+      return;
+    }
+  }
+  const Westring main = UserDataFile("mnu");
+  if (!Exists(main) && !SharedMenuFile().IsEmpty()) CopyNewFile(SharedMenuFile(), main);
+  EditFile(panels, main);
+}
