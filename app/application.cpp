@@ -11,6 +11,8 @@
 #include "app/cd_script.h"
 #include "app/app_paths.h"
 #include "archive/archive_level.h"
+#include "archive/archiver_commands.h"
+#include "archive/member_extract_command.h"
 #include "app/clock.h"
 #include "app/command_execution.h"
 #include "app/configuration_dialog.h"
@@ -18,17 +20,28 @@
 #include "app/help.h"
 #include "app/settings.h"
 #include "app/settings_file.h"
+#include "app/view_commands.h"
 #include "console/console.h"
 #include "panels/cursor_motion.h"
 #include "panels/date_format.h"
 #include "panels/panel_layout.h"
 #include "panels/panel_view.h"
 #include "core/utf8.h"
+#include "fileops/copy_dialog.h"
+#include "panels/tree_panel.h"
+#include "panels/tree_set.h"
+#include "panels/tree_sizes.h"
+#include "panels/tree_view.h"
+#include "shell/symlink.h"
+#include "sync/sync_commands.h"
 #include "shell/history.h"
 #include "shell/history_dialogs.h"
 #include "ui/menu_bar.h"
 #include "ui/message_box.h"
 #include "ui/question_box.h"
+#include "usermenu/associations.h"
+#include "usermenu/menu_editing.h"
+#include "usermenu/user_menu.h"
 
 namespace {
 
@@ -85,14 +98,67 @@ constexpr KeyCode kAltF8 = 0x1006F, kAltBackslash = 0x1002B, kAltShiftF8 = 0x300
 // own, and they mean Ctrl+Enter with Shift.
 constexpr KeyCode kCtrlShiftJ = 0x2000A, kCtrlShiftEnter = 0x3001C;
 
+constexpr KeyCode kCtrlQ = 0x11, kCtrlShiftF5 = 0x30062;
+
+// The file commands that work on the entries of a directory list.
+bool IsEntryCommand(KeyCode key) {
+  switch (key) {
+    case KC_F5:
+    case KC_F6:
+    case KC_F8:
+    case 0x30058:  // Shift+F5
+    case 0x30059:  // Shift+F6
+    case 0x3005A:  // Shift+F7
+    case 0x3005B:  // Shift+F8
+    case 0x01:     // Ctrl+A
+    case 0x03:     // Ctrl+C
+    case menucmd::kFileDateTime:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// F3 on a directory and Ctrl+Q count directory sizes, Ctrl+Shift+F5 makes
+// links. A panel in a tree style lists the directories of a whole tree, not
+// the entries of one directory: F7 makes a directory in the one under its
+// cursor, and the commands on entries are not given there.
+bool HandleSizeOrLinkKey(CPanelPair& panels, KeyCode key) {
+  Panel& active = panels.Active();
+  if (!active.shown || active.content != kPanelShowsFiles) return false;
+  const entry* current = active.Current();
+  const bool tree = IsTreeStyle(active.style);
+  switch (key) {
+    case KC_F3:
+      if (!tree && !(current && (current->attributes & kAttrDirectory))) return false;
+      CalculateDirectorySizes(active, true);
+      return true;
+    case kCtrlQ:
+      CalculateDirectorySizes(active, false);
+      return true;
+    case kCtrlShiftF5:
+      if (!tree && MakeLinks(active, panels.Passive().directory)) panels.ReReadBoth();
+      return true;
+    default:
+      break;
+  }
+  if (tree && IsEntryCommand(key)) {
+    g_console->Beep();
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 CApplication::CApplication(const StartupOptions& options, const Estring& programPath)
     : options_(options), programPath_(programPath) {}
 
 CApplication::~CApplication() {
-  // The hook points into this application's panels.
+  // The hooks point into this application's panels.
   CSettingsFile::BeforeSave() = nullptr;
+  g_copyDialogChoosers.chooseFromTree = nullptr;
+  SetArchiverRunner(nullptr);
 }
 
 void CApplication::ApplyConsoleSettings() {
@@ -115,8 +181,33 @@ bool CApplication::StartUp() {
   SetDateFormatFromLocale();
   const Westring shared = SharedDataDirectory(programPath_);
   if (!shared.IsEmpty()) SetHelpFile(shared + L"/vk.hlp");
+  if (!shared.IsEmpty()) SetSharedMenuFile(shared + L"/vk.mnu");
+  // An archiver's output stays on the screen under the panels.
+  SetArchiverRunner([this](const Westring& command, const Westring& directory) {
+    CConsole& console = *g_console;
+    panels_.ShowUserScreen();
+    console.SetCursorPosition(0, console.Lines() - 1);
+    console.Output("\n");
+    const int status = RunArchiverOnTerminal(command, directory);
+    if (console.CursorColumn() != 0) console.Output("\n");
+    panels_.SaveUserScreen();
+    redrawLevel_ = 2;
+    return status;
+  });
   SetMenuHelpHook(ShowMenuHelp);
+  InstallViewCommands();
   InstallFieldHistories();
+  InstallTreeCacheHooks();
+  // The copy and link dialogs' F10-Tree: the tree over the destination panel.
+  g_copyDialogChoosers.chooseFromTree = [this](Westring& directory) {
+    return RunTreeView(1 - panels_.ActiveSide(), panels_.Passive().directory, directory);
+  };
+  if (!g_copyDialogChoosers.chooseFromHistory) {
+    g_copyDialogChoosers.chooseFromHistory = [](Westring& directory) {
+      directory = RunDirectoryHistoryDialog();
+      return !directory.IsEmpty();
+    };
+  }
   settingsFile_ = std::make_unique<CSettingsFile>(options_.settingsFile, g_settings, ReportSettingsProblem);
   SetSettingsFile(settingsFile_.get());
   settingsFile_->Load();
@@ -125,6 +216,7 @@ bool CApplication::StartUp() {
 
   // The viewer and editor are separate modes: with -v or -e the panels are
   // never shown and the program ends when they return.
+  if (!options_.viewFile.IsEmpty()) ViewStartupFile(options_.viewFile);
   if (!options_.viewFile.IsEmpty() || !options_.editFile.IsEmpty()) return false;
 
   History().Load(UserDataFile("hst"), g_settings.maxHist, g_settings.maxFieldHist);
@@ -307,6 +399,19 @@ bool CApplication::HandleMenuCommand(KeyCode command) {
       ShowHelpTopic(0);
       redrawLevel_ = 2;
       return true;
+    case KC_F2:
+    case 0x30055:  // Shift+F2: the main menu
+      RunUserMenu(panels_, command != KC_F2, [this] { return Prompt(); });
+      redrawLevel_ = 2;
+      return true;
+    case kEditAssociations:
+      EditAssociations(panels_);
+      redrawLevel_ = 2;
+      return true;
+    case kEditUserMenu:
+      EditUserMenu(panels_);
+      redrawLevel_ = 2;
+      return true;
     default:
       return false;
   }
@@ -329,8 +434,13 @@ void CApplication::ExecuteCommandLine(const Westring& line, bool separateTermina
 bool CApplication::RunCurrentFile() {
   const Panel& panel = panels_.Active();
   const entry* e = panel.Current();
-  if (!e || (e->attributes & kAttrDirectory) || !(e->mode & 0111) || panel.content != kPanelShowsFiles) return false;
-  // Opening files by association comes with the user menu; a program runs.
+  if (!e || (e->attributes & kAttrDirectory) || panel.content != kPanelShowsFiles) return false;
+  // An association decides first; without one a program runs.
+  if (RunAssociation(panels_, kAssociations, Prompt())) {
+    redrawLevel_ = 2;
+    return true;
+  }
+  if (!(e->mode & 0111)) return false;
   const Westring command = CommandForFile(Westring(e->name));
   ExecuteCommand(panels_, command, Prompt() + command);
   redrawLevel_ = 2;
@@ -477,10 +587,16 @@ void CApplication::Dispatch(KeyCode key, const MouseEvent& mouse) {
   if (HandleMenuCommand(key)) return;
   if (HandleHistoryKey(key, mouse)) return;
   if (key == KC_ENTER && commandLine_.IsEmpty() && RunCurrentFile()) return;
+  if (HandleSizeOrLinkKey(panels_, key)) {
+    redrawLevel_ = 2;
+    return;
+  }
+  if (HandleViewCommand(panels_, key, mouse)) { redrawLevel_ = 2; return; }
   if (HandleFileCommand(panels_, key, mouse)) {
     redrawLevel_ = 2;
     return;
   }
+  if (HandleSyncCommand(panels_, key, mouse)) { redrawLevel_ = 2; return; }
   if (panels_.HandleKey(key, mouse, commandLine_.IsEmpty())) {
     redrawLevel_ = std::max(redrawLevel_, 1);
     return;
@@ -499,6 +615,8 @@ void CApplication::ShutDown() {
   CConsole& console = *g_console;
 
   if (g_settings.autoSave && settingsFile_) SaveSetup();
+  SaveModifiedTrees();
+  RemoveKeptTemporaries();
   int columns = 0, lines = 0;
   console.GetSize(columns, lines);
   if (columns != startColumns_ || lines != startLines_) console.SetSize(startColumns_, startLines_);

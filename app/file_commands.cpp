@@ -1,6 +1,7 @@
 #include "app/file_commands.h"
 
 #include "app/panel_pair.h"
+#include "archive/compress_command.h"
 #include "fileops/attributes_dialog.h"
 #include "fileops/change_case.h"
 #include "fileops/change_date.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr KeyCode kShiftF5 = 0x30058, kShiftF6 = 0x30059, kShiftF8 = 0x3005B;
+constexpr KeyCode kShiftF5 = 0x30058, kShiftF6 = 0x30059, kShiftF7 = 0x3005A, kShiftF8 = 0x3005B;
 constexpr KeyCode kCtrlA = 0x01, kCtrlC = 0x03;
 
 bool IsFileCommand(KeyCode key) {
@@ -23,6 +24,7 @@ bool IsFileCommand(KeyCode key) {
     case KC_F8:
     case kShiftF5:
     case kShiftF6:
+    case kShiftF7:
     case kShiftF8:
     case kCtrlA:
     case kCtrlC:
@@ -47,6 +49,8 @@ PanelCommandResult Run(CPanelPair& panels, KeyCode key) {
       return CopyMoveFiles(active, passive, kCopyMoveMove | kCopyMoveCurrentInPlace);
     case KC_F7:
       return MakeDirectory(active);
+    case kShiftF7:
+      return CompressFiles(active);
     case KC_F8:
       return DeleteFiles(active);
     case kShiftF8:

@@ -15,6 +15,10 @@
 #include "panels/selection.h"
 #include "panels/selection_dialogs.h"
 #include "panels/sort.h"
+#include "panels/tree_panel.h"
+#include "panels/tree_view.h"
+#include "mounts/mount_dialog.h"
+#include "shell/stored_paths.h"
 #include "ui/menu_bar.h"
 #include "ui/message_box.h"
 
@@ -27,6 +31,8 @@ constexpr KeyCode kAltShiftF1 = 0x30068, kAltShiftF5 = 0x3006C;
 constexpr KeyCode kCtrlShiftF1 = 0x3005E, kCtrlShiftF2 = 0x3005F;
 constexpr KeyCode kCtrlL = 0x0C, kCtrlO = 0x0F, kCtrlR = 0x12, kCtrlT = 0x14, kCtrlU = 0x15, kCtrlY = 0x19;
 constexpr KeyCode kAltGreyPlus = 0x1004E;
+constexpr KeyCode kAltF2 = 0x10069, kAltF5 = 0x1006C, kAltF10 = 0x10071;
+constexpr KeyCode kCtrlKeypad0 = 0x40030, kCtrlShiftKeypad0 = 0x60030;
 constexpr int kWheelStep = 3;
 
 // The menu's per-side command codes, indexed by side.
@@ -42,6 +48,13 @@ const SideCommands kSideCommands[2] = {
 };
 
 bool IsDirectory(const entry* e) { return e && (e->attributes & kAttrDirectory); }
+
+// The settings name only the file-list styles: a tree keeps the one it
+// goes back to.
+int StoredStyle(const Panel& panel) {
+  if (IsTreeStyle(panel.style)) return panel.tree ? panel.tree->previousStyle : int(kPanelFull);
+  return std::min(panel.style, int(kPanelUnix));
+}
 
 }  // namespace
 
@@ -79,8 +92,8 @@ void CPanelPair::StoreSettings() const {
   const Panel& r = *panels_[1];
   s.leftShowing = l.shown;
   s.rightShowing = r.shown;
-  s.leftStyle = std::min(l.style, int(kPanelUnix));
-  s.rightStyle = std::min(r.style, int(kPanelUnix));
+  s.leftStyle = StoredStyle(l);
+  s.rightStyle = StoredStyle(r);
   s.leftType = l.content;
   s.rightType = r.content;
   s.leftFilter = l.filter;
@@ -173,6 +186,14 @@ void CPanelPair::Activate(int side) {
 
 void CPanelPair::EnterCurrent() {
   Panel& panel = Active();
+  // A tree shows its directory in the other panel.
+  if (IsTreeStyle(panel.style)) {
+    const Westring path = TreeCurrentPath(panel);
+    if (!ChangeTo(1 - active_, path))
+      MessageBox(Westring(L"Error"), Westring(L"Invalid Directory"), path, kAnswersOk, kMessageError);
+    switched_ = true;
+    return;
+  }
   entry* e = panel.Current();
   if (e == nullptr) return;
   if (!IsDirectory(e)) {
@@ -230,6 +251,13 @@ void CPanelPair::TogglePanels() {
 }
 
 void CPanelPair::SetStyle(Panel& panel, int style) {
+  // A tree's entries are its nodes: a list is read, at the tree's path.
+  if (IsTreeStyle(panel.style)) {
+    ToggleTreeStyle(panel);
+    panel.style = style;
+    ReRead(panel);
+    return;
+  }
   panel.style = style;
   // Keep the cursor's entry on the (differently sized) page.
   SetPanelCursor(panel, panel.CurrentIndex());
@@ -313,7 +341,11 @@ bool CPanelPair::HandleSideCommand(KeyCode key) {
       ReRead(panel);
       return true;
     }
-    if (key == c.tree) return true;  // the directory tree comes with its own issue
+    if (key == c.tree) {
+      ToggleTreeStyle(panel);
+      ReRead(panel);
+      return true;
+    }
   }
   return false;
 }
@@ -321,6 +353,12 @@ bool CPanelPair::HandleSideCommand(KeyCode key) {
 bool CPanelPair::HandleKey(KeyCode key, const MouseEvent& mouse, bool commandLineEmpty) {
   Panel& panel = Active();
   if (HandleSideCommand(key)) return true;
+  if (panel.shown && panel.content == kPanelShowsFiles && HandleTreePanelKey(panel, key, Rows(panel))) {
+    switched_ = true;
+    return true;
+  }
+  // Stored paths move the other panel when this one shows a tree.
+  const int storedPathSide = IsTreeStyle(panel.style) ? 1 - active_ : active_;
   switch (key) {
     case KC_ENTER:
       if (!commandLineEmpty) return false;
@@ -368,6 +406,25 @@ bool CPanelPair::HandleKey(KeyCode key, const MouseEvent& mouse, bool commandLin
     case kCtrlU:
       Swap();
       return true;
+    case kAltF10: {
+      Westring chosen;
+      if (RunTreeView(active_, TreeCurrentPath(panel), chosen) && !ChangeTo(active_, chosen))
+        MessageBox(Westring(L"Error"), Westring(L"Invalid Directory"), chosen, kAnswersOk, kMessageError);
+      switched_ = true;
+      return true;
+    }
+    case kAltF5:
+      RunStoredPathsDialog(TreeCurrentPath(panel),
+                           [&](const Westring& path) { return ChangeTo(storedPathSide, path); });
+      switched_ = true;
+      return true;
+    case KC_ALT_F1:
+    case kAltF2: {
+      const int side = key == KC_ALT_F1 ? 0 : 1;
+      RunMountPointDialog(At(side), [&](const Westring& path) { return ChangeTo(side, path); });
+      switched_ = true;
+      return true;
+    }
     case KC_INSERT:
       if (panel.Current()) {
         ToggleEntryTag(panel, panel.CurrentIndex());
@@ -417,6 +474,15 @@ bool CPanelPair::HandleKey(KeyCode key, const MouseEvent& mouse, bool commandLin
     SetStyle(panel, int(key - kAltShiftF1));
     return true;
   }
+  if (key >= kCtrlKeypad0 && key < kCtrlKeypad0 + kStoredPathCount) {
+    GoToStoredPath(int(key - kCtrlKeypad0), [&](const Westring& path) { return ChangeTo(storedPathSide, path); });
+    switched_ = true;
+    return true;
+  }
+  if (key >= kCtrlShiftKeypad0 && key < kCtrlShiftKeypad0 + kStoredPathCount) {
+    SetStoredPath(int(key - kCtrlShiftKeypad0), TreeCurrentPath(panel));
+    return true;
+  }
   // With both panels off the screen is the command output: PgUp pages back
   // through what scrolled off it.
   if (key == KC_PGUP && !Left().shown && !Right().shown) {
@@ -438,6 +504,8 @@ bool CPanelPair::HandleKey(KeyCode key, const MouseEvent& mouse, bool commandLin
 bool CPanelPair::HandleMouse(const MouseEvent& mouse) {
   if (mouse.kind == MouseEvent::kWheel) {
     MovePanelCursor(Active(), -kWheelStep * mouse.wheel);
+    // A tree's title follows its cursor: it is drawn whole.
+    if (IsTreeStyle(Active().style)) switched_ = true;
     return true;
   }
   if (mouse.kind == MouseEvent::kLeftRelease || mouse.kind == MouseEvent::kRightRelease) {
@@ -461,6 +529,15 @@ bool CPanelPair::HandleMouse(const MouseEvent& mouse) {
     const int offset = HitTestEntry(layout, mouse.column, mouse.line);
     const int index = panel.top + offset;
     if (offset < 0 || index >= panel.entries.Count()) return true;
+    // A tree has nothing to tag, and its title follows its cursor.
+    if (IsTreeStyle(panel.style)) {
+      if (mouse.kind == MouseEvent::kLeftPress || mouse.kind == MouseEvent::kLeftDrag ||
+          mouse.kind == MouseEvent::kLeftDoubleClick)
+        SetPanelCursor(panel, index);
+      if (mouse.kind == MouseEvent::kLeftDoubleClick) EnterCurrent();
+      switched_ = true;
+      return true;
+    }
     switch (mouse.kind) {
       case MouseEvent::kLeftPress:
       case MouseEvent::kLeftDrag:

@@ -5,10 +5,12 @@
 #include <memory>
 
 #include "app/settings.h"
+#include "archive/archive_copy_command.h"
 #include "core/utf8.h"
 #include "fileops/copy.h"
 #include "fileops/copy_dialog.h"
 #include "fileops/copy_progress.h"
+#include "fileops/delete.h"
 #include "fileops/descriptions.h"
 #include "fileops/operation_state.h"
 #include "fileops/target_name.h"
@@ -51,8 +53,14 @@ PanelCommandResult CopyMoveFiles(Panel& source, Panel& destination, int flags, c
   const bool tagged = !inPlace && source.taggedCount > 0;
   const entry& first = *source.entries.At(indexes[0]);
 
-  // Seam (archives): when the other panel shows an archive, F5 and F6 add
-  // to it instead, and a panel inside an archive extracts from it.
+  // A panel inside an archive extracts from it; F5 and F6 into a panel
+  // that shows an archive add to the archive. Copying beside itself
+  // (Shift+F5, Shift+F6) has no meaning inside an archive.
+  if (source.archive) {
+    if (inPlace) return result;
+    return ArchiveCopy(source, destination, move, givenDestination);
+  }
+  if (destination.archive && !givenDestination && !inPlace) return ArchiveCopy(source, destination, move);
 
   Westring text;
   int copyFlags = 0;
@@ -106,8 +114,10 @@ PanelCommandResult CopyMoveFiles(Panel& source, Panel& destination, int flags, c
                              : CopyOneFile(from, to, number, count, &progress, &descriptions, copyFlags);
     if (outcome == 0) {
       SetEntryTag(source, index, false);
-      // Seam (directory tree): a moved directory is renamed in the tree
-      // cache here.
+      if ((e.attributes & kAttrDirectory) && !(e.attributes & kAttrSymlink)) {
+        const auto& hook = move ? g_treeCacheHooks.directoryMoved : g_treeCacheHooks.directoryCopied;
+        if (hook) hook(from, to);
+      }
       if (count == 1) result.cursorPath = to;
     }
     if (outcome < 0 || OperationCancelled() || EscapePressed()) break;

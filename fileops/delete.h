@@ -39,10 +39,13 @@ extern DeleteCommandState g_deleteCommand;
 // At the start of every delete command.
 void ResetDeleteCommand();
 
-// Where the directory tree cache learns of removed directories (the tree
-// subsystem installs it; empty until then).
+// Where the directory tree cache learns of directories made, removed,
+// moved and copied (the tree subsystem installs them; empty until then).
 struct TreeCacheHooks {
+  std::function<void(const Westring& path)> directoryCreated;
   std::function<void(const Westring& path)> directoryRemoved;
+  std::function<void(const Westring& from, const Westring& to)> directoryMoved;
+  std::function<void(const Westring& from, const Westring& to)> directoryCopied;
 };
 extern TreeCacheHooks g_treeCacheHooks;
 

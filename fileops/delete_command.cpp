@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/settings.h"
+#include "archive/archive_delete_command.h"
 #include "console/console.h"
 #include "core/utf8.h"
 #include "fileops/delete.h"
@@ -74,9 +75,9 @@ PanelCommandResult DeleteFiles(Panel& panel) {
       !ConfirmTaggedDeletion(int(indexes.size()), panel.directory))
     return result;
 
+  // Inside an archive the archiver deletes the members.
+  if (panel.archive) return DeleteFromArchive(panel);
   result.ran = true;
-  // Seam (archives): a panel that shows an archive deletes from the
-  // archive through its archiver instead.
   OperationScope scope;
   if (!tagged) {
     const int index = indexes[0];

@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "core/utf8.h"
 #include "fileops/copy.h"
+#include "fileops/delete.h"
 #include "fileops/file_error.h"
 #include "panels/mount_info.h"
 #include "panels/panel.h"
@@ -37,7 +38,7 @@ bool CreateNewDirectory(const Westring& path) {
     }
     if (!ReportFileError(error, path)) return false;
   }
-  // Seam (directory tree): the new directory is added to the tree cache.
+  if (g_treeCacheHooks.directoryCreated) g_treeCacheHooks.directoryCreated(path);
   return true;
 }
 

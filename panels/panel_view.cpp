@@ -10,6 +10,7 @@
 #include "panels/info_view.h"
 #include "panels/panel.h"
 #include "panels/status_line.h"
+#include "panels/tree_panel.h"
 
 namespace {
 
@@ -27,8 +28,6 @@ bool ParseColourValue(const Westring& text, int& value) {
 Attribute SeparatorAttribute(Attribute line) {
   return Attribute((line & 0xF0) | (Colour(kColourPanel) & 0x0F));
 }
-
-bool IsTreeStyle(int style) { return style == kPanelTree || style == kPanelTreeFull; }
 
 // The cells of one slot: every column of a detailed line, or one name
 // column of the multi-column styles.
@@ -178,10 +177,12 @@ void DrawPanel(Panel& panel, bool active, const Panel* described) {
     g_console->EndUpdate();
     return;
   }
+  // The title and the status line of a tree show the path under its
+  // cursor, which a click or a quick search may have moved.
+  if (IsTreeStyle(panel.style)) SyncTreePanelDirectory(panel);
   DrawFileListFrame(panel, layout, active);
   if (IsTreeStyle(panel.style)) {
-    g_console->ClearArea(layout.InsideLeft(), TPanelLayout::kFirstRowLine, layout.InsideWidth(), layout.rows,
-                         Colour(kColourPanel));
+    DrawTreeRows(panel, layout, active);
   } else {
     const CPatternColours patterns;
     const int current = panel.CurrentIndex();
@@ -195,9 +196,13 @@ void DrawPanel(Panel& panel, bool active, const Panel* described) {
 }
 
 void DrawEntryLine(Panel& panel, int index, bool highlighted) {
-  if (g_console == nullptr || !panel.shown || panel.content != kPanelShowsFiles || IsTreeStyle(panel.style)) return;
+  if (g_console == nullptr || !panel.shown || panel.content != kPanelShowsFiles) return;
   const TPanelLayout layout = PanelLayout(panel);
   if (layout.InsideWidth() <= 0) return;
+  if (IsTreeStyle(panel.style)) {
+    DrawTreeRow(panel, layout, index, highlighted);
+    return;
+  }
   const CPatternColours patterns;
   DrawSlot(panel, layout, index, highlighted, &patterns);
 }

@@ -55,8 +55,7 @@ Attribute EntryAttribute(const entry& e, bool highlighted, const CPatternColours
 // The whole panel, in one console update; nothing when panel.shown is false.
 // The cursor bar and a highlighted title mark the active panel. The Info
 // view describes described (the other panel), or the panel itself when
-// described is null. The tree styles show a placeholder until the tree
-// exists.
+// described is null. The tree styles show the visible nodes of their tree.
 void DrawPanel(Panel& panel, bool active, const Panel* described = nullptr);
 // Entry index with or without the cursor bar, when it is on the page; an
 // index past the list draws an empty slot.

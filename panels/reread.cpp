@@ -22,6 +22,8 @@
 #include "panels/panel.h"
 #include "panels/selection.h"
 #include "panels/sort.h"
+#include "panels/tree_panel.h"
+#include "panels/tree_sizes.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -147,9 +149,11 @@ void ClampCursor(Panel& panel) {
 struct ScanResult {
   int error = 0;          // 0, or what ended the scan other than its end
   bool fromFirst = false; // the error came from find-first
+  bool stopped = false;   // the user's break request ended it
+  bool vanished = false;  // the directory is gone
 };
 
-ScanResult Scan(Panel& panel, ScanList& list, std::atomic<int>& count) {
+ScanResult Scan(Panel& panel, ScanList& list, std::atomic<int>& count, CTreeReadUpdate& tree) {
   const bool root = IsRoot(panel.directory);
   const bool showHidden = g_settings.hidden;
   const bool convertCase = IsCaseFilteredFileSystem(panel.fileSystemType, g_settings.caseFilter);
@@ -186,9 +190,14 @@ ScanResult Scan(Panel& panel, ScanList& list, std::atomic<int>& count) {
       }
       if (!showHidden && (e->attributes & (kAttrHidden | kAttrSystem))) keep = false;
       else if (!directory && !filter.Passes(*e)) keep = false;
-      // Seam (directory tree data, not built yet): the subdirectory names
-      // are collected here, and with RetainCount a size the tree knows goes
-      // into the entry with sizeKnown.
+      if (directory) tree.AddSubdirectory(*e);
+      if (keep && directory && g_settings.retainCount && !(e->attributes & kAttrSymlink)) {
+        uint64_t size = 0;
+        if (tree.KnownSize(e->name, size)) {
+          e->size = size;
+          e->sizeKnown = 1;
+        }
+      }
       if (keep) {
         e->sortClass = SortClassOf(*e);
         if (convertCase) ConvertCase(*e);
@@ -203,7 +212,10 @@ ScanResult Scan(Panel& panel, ScanList& list, std::atomic<int>& count) {
     e = nullptr;
     if (--untilCheck == 0) {
       untilCheck = kBreakCheckInterval;
-      if (BreakRequested()) break;
+      if (BreakRequested()) {
+        result.stopped = true;
+        break;
+      }
     }
     code = inArchive ? archiveFinder.FindNext(&e) : finder.FindNext(&e);
   }
@@ -212,6 +224,7 @@ ScanResult Scan(Panel& panel, ScanList& list, std::atomic<int>& count) {
   }
   // A directory removed before or while it was read is simply empty.
   if (code != kFindNoMore && code != ENOENT) result.error = code;
+  result.vanished = code == ENOENT;
   return result;
 }
 
@@ -261,8 +274,12 @@ void ReReadPanel(Panel& panel, int rows) {
   panel.mountPoint = mount.mountPoint;
   panel.fileSystemType = mount.fileSystemType;
 
-  // Seam (directory tree, not built yet): the tree styles read the tree
-  // instead and stop here; until then they show the directory's list.
+  if (IsTreeStyle(panel.style)) {
+    ReadTreePanel(panel, rows);
+    panel.reading = false;
+    if (g_hooks.readFinished) g_hooks.readFinished(panel);
+    return;
+  }
 
   const bool same = !panel.lastReadDirectory.IsEmpty() && panel.directory.EqualsExact(panel.lastReadDirectory);
   Westring cursorName;
@@ -289,7 +306,8 @@ void ReReadPanel(Panel& panel, int rows) {
   std::unique_ptr<DirReadProgress> progress(new DirReadProgress(g_hooks.progressWait));
   progress->Start(&count);
   ScanList list(size_t(previousCount) + 1);
-  const ScanResult scan = Scan(panel, list, count);
+  CTreeReadUpdate tree(panel);
+  const ScanResult scan = Scan(panel, list, count, tree);
 
   if (scan.error != 0 && scan.fromFirst && IsMoveUpError(scan.error) && !IsRoot(panel.directory)) {
     progress.reset();
@@ -301,6 +319,7 @@ void ReReadPanel(Panel& panel, int rows) {
     return;
   }
 
+  tree.Finish(panel.directoryBytes, scan.error == 0 && !scan.stopped && !scan.vanished);
   SortEntries(list.Data(), list.Count(), panel.sortMode);
   RestoreTags(list, kept);
   list.MoveTo(panel.entries);

@@ -26,13 +26,25 @@ const char* CFunctionKeyBar::Label(int set, int key) { return kLabels[set & 7][k
 
 void CFunctionKeyBar::Draw(CConsole& console, int set, uint8_t numberAttr, uint8_t labelAttr) {
   shownSet_ = set & 7;
+  ownLabels_ = false;
+  DrawRow(console, kLabels[shownSet_], numberAttr, labelAttr);
+}
+
+void CFunctionKeyBar::DrawLabels(CConsole& console, const char* const labels[10], uint8_t numberAttr,
+                                 uint8_t labelAttr) {
+  ownLabels_ = true;
+  DrawRow(console, labels, numberAttr, labelAttr);
+}
+
+void CFunctionKeyBar::DrawRow(CConsole& console, const char* const labels[10], uint8_t numberAttr,
+                              uint8_t labelAttr) {
   columns_ = console.Columns();
   const int row = console.Lines() - 1;
   CellString cells;
   cells.Reserve(columns_);
   for (int key = 0; key < 10; ++key) {
     const int start = SlotStart(columns_, key), end = SlotStart(columns_, key + 1);
-    const char* label = kLabels[shownSet_][key];
+    const char* label = labels[key];
     const int digits = key == 9 ? 2 : 1;
     int column = start;
     for (int i = 0; i < digits && column < end; ++i, ++column) cells.Append(Cell{wchar_t(label[i]), numberAttr});
@@ -47,8 +59,9 @@ void CFunctionKeyBar::Draw(CConsole& console, int set, uint8_t numberAttr, uint8
 }
 
 KeyCode CFunctionKeyBar::KeyAt(int column) const {
-  if (column < 0 || column >= columns_ || kFirstKey[shownSet_] == 0) return KC_NONE;
+  const KeyCode first = ownLabels_ ? KC_F1 : kFirstKey[shownSet_];
+  if (column < 0 || column >= columns_ || first == 0) return KC_NONE;
   for (int key = 0; key < 10; ++key)
-    if (column < SlotStart(columns_, key + 1)) return kFirstKey[shownSet_] + KeyCode(key);
+    if (column < SlotStart(columns_, key + 1)) return first + KeyCode(key);
   return KC_NONE;
 }

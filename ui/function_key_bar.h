@@ -14,6 +14,9 @@ class CFunctionKeyBar {
   // Draws the labels of set on the last line; numberAttr colours the key
   // numbers and the gaps, labelAttr the words.
   void Draw(CConsole& console, int set, uint8_t numberAttr, uint8_t labelAttr);
+  // The same with labels of the caller's own (the viewer's, the editor's),
+  // each starting with its key number; a click on them gives F1..F10.
+  void DrawLabels(CConsole& console, const char* const labels[10], uint8_t numberAttr, uint8_t labelAttr);
 
   // The key of the label under column in the set shown last, 0 if none.
   KeyCode KeyAt(int column) const;
@@ -22,6 +25,9 @@ class CFunctionKeyBar {
   static int SlotStart(int columns, int key) { return key * columns / 10; }
 
  private:
+  void DrawRow(CConsole& console, const char* const labels[10], uint8_t numberAttr, uint8_t labelAttr);
+
   int shownSet_ = 0;
+  bool ownLabels_ = false;  // DrawLabels drew last
   int columns_ = 80;
 };

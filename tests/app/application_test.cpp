@@ -332,6 +332,11 @@ TEST_F(Application, NarrowConsoleIsWidenedAndRestored) {
 TEST_F(Application, ViewerOrEditorRunsInsteadOfThePanels) {
   options_.viewFile = Westring(L"/etc/hostname");
   CApplication app(options_, Estring("vk"));
+  // The viewer is modal: Esc leaves it, and the program ends with it.
+  TConsoleEvent esc;
+  esc.type = TConsoleEvent::kKey;
+  esc.key = KC_ESC;
+  console_.PutEvent(esc);
   EXPECT_FALSE(app.StartUp());
 }
 
