@@ -4,10 +4,33 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
 #include "core/utf8.h"
+
+namespace {
+
+// The test seam: write calls left before the one that fails (0: none
+// armed), and the errno it fails with.
+std::atomic<int> g_writesBeforeFault{0};
+std::atomic<int> g_faultError{0};
+
+ssize_t WriteOnce(int fd, const void* data, size_t size) {
+  if (g_writesBeforeFault.load(std::memory_order_relaxed) > 0 && g_writesBeforeFault.fetch_sub(1) == 1) {
+    errno = g_faultError.load();
+    return -1;
+  }
+  return write(fd, data, size);
+}
+
+}  // namespace
+
+void StdFile::FailWriteOnce(int nth, int error) {
+  g_faultError = error;
+  g_writesBeforeFault = nth > 0 ? nth : 0;
+}
 
 StdFile::StdFile()
     : fd_(-1), error_(0), pos_(0), valid_(0), direction_(kReading), kernelOffset_(0), text_(false) {}
@@ -17,7 +40,7 @@ StdFile::~StdFile() {
 }
 
 int StdFile::Fail() {
-  error_ = errno;
+  if (!Failed()) error_ = errno;
   return error_;
 }
 
@@ -29,6 +52,7 @@ int StdFile::Open(const Westring& name, int flags) {
 
 int StdFile::Open(const char* name, int flags) {
   if (IsOpen()) Close();
+  error_ = 0;
   name_ = FromUtf8(Estring(name));
   text_ = (flags & kText) != 0;
   pos_ = valid_ = 0;
@@ -52,7 +76,6 @@ int StdFile::Open(const char* name, int flags) {
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return Fail();
   fd_ = fd;
-  error_ = 0;
   if (flags & kAppend) {
     off64_t end = lseek64(fd_, 0, SEEK_END);
     if (end < 0) return Fail();
@@ -62,33 +85,38 @@ int StdFile::Open(const char* name, int flags) {
 }
 
 int StdFile::Flush() {
-  if (direction_ != kWriting || valid_ == 0) return error_;
+  if (Failed() || direction_ != kWriting || valid_ == 0) return error_;
   int done = 0;
   while (done < valid_) {
-    ssize_t written = write(fd_, buffer_ + done, static_cast<size_t>(valid_ - done));
+    ssize_t written = WriteOnce(fd_, buffer_ + done, static_cast<size_t>(valid_ - done));
     if (written < 0) {
       if (errno == EINTR) continue;
       Fail();
       break;
     }
     done += static_cast<int>(written);
-    error_ = 0;
   }
   kernelOffset_ += done;
-  // What could not be written is dropped; the error tells.
-  pos_ = valid_ = 0;
+  // What could not be written stays in the buffer, so that Tell still
+  // counts it; the failure keeps anything more from being written after it.
+  std::memmove(buffer_, buffer_ + done, static_cast<size_t>(valid_ - done));
+  valid_ -= done;
+  pos_ = valid_;
   return error_;
 }
 
 bool StdFile::SwitchToReading() {
+  if (Failed()) return false;
   if (direction_ == kReading) return true;
-  Flush();
+  if (Flush() != 0) return false;
   direction_ = kReading;
   pos_ = valid_ = 0;
-  return error_ == 0;
+  return true;
 }
 
 bool StdFile::SwitchToWriting() {
+  if (Failed()) return false;
+  Succeeded();
   if (direction_ == kWriting) return true;
   int64_t logical = Tell();
   // The kernel is at the end of the read data; move it back to where the
@@ -98,7 +126,6 @@ bool StdFile::SwitchToWriting() {
       Fail();
       return false;
     }
-    error_ = 0;
     kernelOffset_ = logical;
   }
   direction_ = kWriting;
@@ -119,7 +146,7 @@ int StdFile::Read(void* buffer, int n, int& count) {
         Fail();
         break;
       }
-      error_ = 0;
+      Succeeded();
       pos_ = 0;
       valid_ = static_cast<int>(got);
       kernelOffset_ += got;
@@ -193,7 +220,7 @@ int StdFile::Write(const void* buffer, int n) {
     pos_ = valid_;
     from += take;
     n -= take;
-    if (valid_ == kBufferSize) Flush();
+    if (valid_ == kBufferSize && Flush() != 0) break;
   }
   return error_;
 }
@@ -223,13 +250,15 @@ int64_t StdFile::Tell() const noexcept {
 }
 
 int StdFile::Seek(int64_t offset) {
+  if (Failed()) return error_;
   if (direction_ == kReading && offset >= kernelOffset_ - valid_ && offset <= kernelOffset_) {
     pos_ = static_cast<int>(offset - (kernelOffset_ - valid_));
+    Succeeded();
     return error_;
   }
   if (direction_ == kWriting && Flush() != 0) return error_;
   if (lseek64(fd_, offset, SEEK_SET) < 0) return Fail();
-  error_ = 0;
+  Succeeded();
   kernelOffset_ = offset;
   direction_ = kReading;
   pos_ = valid_ = 0;
@@ -243,16 +272,15 @@ int64_t StdFile::Size() {
     Fail();
     return -1;
   }
-  error_ = 0;
   return status.st_size;
 }
 
 int StdFile::Truncate(int64_t length) {
+  if (Failed()) return error_;
   if (direction_ == kWriting && Flush() != 0) return error_;
   // Read data past the new end must not be served from the buffer.
   int64_t position = Tell();
   if (ftruncate64(fd_, length) != 0) return Fail();
-  error_ = 0;
   if (direction_ == kReading && valid_ > 0) {
     if (lseek64(fd_, position, SEEK_SET) < 0) return Fail();
     kernelOffset_ = position;
@@ -264,12 +292,12 @@ int StdFile::Truncate(int64_t length) {
 int StdFile::ModificationTime(Timestamp& time) {
   struct stat64 status;
   if (fstat64(fd_, &status) != 0) return Fail();
-  error_ = 0;
   time = Timestamp{static_cast<int32_t>(status.st_mtim.tv_nsec), static_cast<int64_t>(status.st_mtim.tv_sec)};
-  return 0;
+  return Failed() ? error_ : 0;
 }
 
 int StdFile::SetModificationTime(Timestamp time) {
+  if (Failed()) return error_;
   // Data written later would move the time again.
   if (direction_ == kWriting && Flush() != 0) return error_;
   timespec times[2];
@@ -278,19 +306,19 @@ int StdFile::SetModificationTime(Timestamp time) {
   times[1].tv_sec = static_cast<time_t>(time.seconds);
   times[1].tv_nsec = time.nanoseconds;
   if (futimens(fd_, times) != 0) return Fail();
-  error_ = 0;
   return 0;
 }
 
 int StdFile::Close() {
   if (!IsOpen()) return error_;
-  int first = 0;
-  if (direction_ == kWriting && valid_ > 0 && Flush() != 0) first = error_;
-  if (close(fd_) != 0 && first == 0) first = errno;
+  Flush();
+  if (close(fd_) != 0) Fail();
+  // The end of the file is no failure of the file.
+  const int result = Failed() ? error_ : 0;
   fd_ = -1;
   pos_ = valid_ = 0;
   direction_ = kReading;
   kernelOffset_ = 0;
-  error_ = first;
-  return first;
+  error_ = result;
+  return result;
 }

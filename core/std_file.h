@@ -1,9 +1,12 @@
 // StdFile: a buffered file with 64-bit offsets and a sticky error.
 //
-// Every operation returns the last error: the errno of the last failed
-// system call, 0 after a successful one, or -1 when a read delivered
-// nothing. An error stays until the next successful system call, so a
-// sequence of writes can be checked once, at Close.
+// Every operation returns the file's state: 0, the errno of the first
+// system call that failed, or -1 when a read delivered nothing (the end of
+// the file). A failure stays until the file is closed: once a write has
+// failed, the file no longer holds what its writer meant, so every later
+// read, write, flush and seek does nothing and returns that errno, and
+// Close reports it. A sequence of writes is checked once, at Close. The end
+// of the file (-1) is no failure: the next read or seek clears it.
 #pragma once
 
 #include <cstdint>
@@ -76,8 +79,15 @@ class StdFile {
   int SetModificationTime(Timestamp time);
   // Writes out buffered data.
   int Flush();
-  // Flushes and closes; returns the first error of the two.
+  // Flushes and closes; returns the first failure since the file was
+  // opened (0 also when the end of the file was reached).
   int Close();
+
+  // Test seam: the nth write system call from now on, counted over every
+  // StdFile of the process, fails once with error (ENOSPC, EIO), as a full
+  // or failing disk would. 0 disarms it. Nothing in the program calls it;
+  // tests reach the failure paths of the writers through it.
+  static void FailWriteOnce(int nth, int error);
 
  private:
   enum Direction { kReading = 0, kWriting = 1 };
@@ -85,10 +95,14 @@ class StdFile {
   int ReadByte();  // the byte, or -1 at the end of the file or on error
   bool SwitchToReading();
   bool SwitchToWriting();
-  int Fail();  // error_ = errno
+  int Fail();  // a failure: error_ = errno, unless an earlier one stands
+  bool Failed() const noexcept { return error_ > 0; }
+  void Succeeded() noexcept {  // a call worked: the end-of-file mark goes
+    if (error_ < 0) error_ = 0;
+  }
 
   int fd_;                // -1 when closed (0 is a valid descriptor)
-  int error_;
+  int error_;             // 0, -1 (end of file) or the first errno, sticky
   char buffer_[kBufferSize];
   int pos_;               // next byte in buffer_
   int valid_;             // bytes of buffer_ in use

@@ -323,20 +323,74 @@ TEST_F(StdFileTest, ModificationTimeSurvivesBufferedWritesAnd2038) {
   }
 }
 
-TEST_F(StdFileTest, ErrorsStickUntilTheNextSuccessfulCall) {
+TEST_F(StdFileTest, AFailureSticksUntilTheFileIsClosed) {
   std::string path = Path("readonly");
   Put(path, "data");
   StdFile file;
   ASSERT_EQ(file.Open(path.c_str(), StdFile::kRead), 0);
   EXPECT_EQ(file.Write("x", 1), 0);       // only buffered so far
   EXPECT_EQ(file.Flush(), EBADF);         // the descriptor is read-only
-  EXPECT_EQ(file.Write("y", 1), EBADF);   // buffering alone does not clear it
-  EXPECT_EQ(file.Tell(), 1);             // "x" was dropped, "y" waits
+  EXPECT_EQ(file.Write("y", 1), EBADF);   // nothing more is taken
   Timestamp time;
-  EXPECT_EQ(file.ModificationTime(time), 0);  // fstat succeeds
-  EXPECT_EQ(file.Write("z", 1), 0);
-  EXPECT_EQ(file.Close(), EBADF);         // the flush at close fails first
+  EXPECT_EQ(file.ModificationTime(time), EBADF);  // fstat works, the file stays failed
+  EXPECT_EQ(file.Seek(0), EBADF);
+  char c;
+  EXPECT_EQ(file.Read(&c, 1), EBADF);
+  EXPECT_EQ(file.Close(), EBADF);
   EXPECT_EQ(Get(path), "data");
+  // Opening again starts clean.
+  ASSERT_EQ(file.Open(path.c_str(), StdFile::kRead), 0);
+  EXPECT_EQ(file.Read(&c, 1), 0);
+  EXPECT_EQ(file.Close(), 0);
+}
+
+TEST_F(StdFileTest, TheEndOfTheFileIsNoFailure) {
+  std::string path = Path("short");
+  Put(path, "ab");
+  StdFile file;
+  ASSERT_EQ(file.Open(path.c_str(), StdFile::kRead | StdFile::kWrite | StdFile::kAppend), 0);
+  ASSERT_EQ(file.Seek(0), 0);
+  char buffer[4];
+  EXPECT_EQ(file.Read(buffer, 2), 0);
+  EXPECT_EQ(file.Read(buffer, 1), -1);
+  EXPECT_EQ(file.Seek(1), 0);  // inside the buffer: the mark goes
+  EXPECT_EQ(file.Read(buffer, 1), 0);
+  EXPECT_EQ(buffer[0], 'b');
+  EXPECT_EQ(file.Read(buffer, 1), -1);
+  EXPECT_EQ(file.Write("c", 1), 0);  // writing on at the end
+  EXPECT_EQ(file.Close(), 0);
+  EXPECT_EQ(Get(path), "abc");
+}
+
+// The seam fails one write system call; everything after it in that file
+// is refused, and Close tells, however many writes went well after it.
+TEST_F(StdFileTest, AWriteThatFailsOnceIsNeverLost) {
+  const struct {
+    const char* name;
+    int failingWrite;  // 0: none
+    int error;
+    int closeResult;
+    size_t sizeAfter;
+  } cases[] = {
+      {"no fault", 0, 0, 0, 10000},
+      {"the first write", 1, ENOSPC, ENOSPC, 0},
+      {"the second write", 2, EIO, EIO, 4096},
+      {"the last write, at close", 3, ENOSPC, ENOSPC, 8192},
+      {"a fault past the last write never comes", 4, ENOSPC, 0, 10000},
+  };
+  std::string content;
+  for (int i = 0; i < 10000; ++i) content += char('a' + i % 26);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Path("faulty");
+    StdFile file;
+    ASSERT_EQ(file.Open(path.c_str(), StdFile::kWrite | StdFile::kCreate), 0);
+    StdFile::FailWriteOnce(c.failingWrite, c.error);
+    for (size_t at = 0; at < content.size(); at += 1000) file.Write(content.data() + at, 1000);
+    EXPECT_EQ(file.Close(), c.closeResult);
+    StdFile::FailWriteOnce(0, 0);
+    EXPECT_EQ(Get(path), content.substr(0, c.sizeAfter));
+  }
 }
 
 TEST_F(StdFileTest, ClosedFileReportsBadDescriptor) {
