@@ -11,6 +11,7 @@
 
 #include "app/settings_keys.h"
 #include "core/error_text.h"
+#include "core/replace_file.h"
 #include "core/std_file.h"
 #include "core/utf8.h"
 #include "core/wildcard.h"
@@ -203,32 +204,25 @@ class SettingsWriter {
   StdFile& file_;
 };
 
-// The file the settings path stands for: a settings file that is a link
-// (to a dotfile repository, say) stays a link, and its target is replaced.
-Estring ResolvedPath(const Westring& path) {
-  const Estring bytes = ToUtf8(path);
-  char resolved[PATH_MAX];
-  struct stat st;
-  if (lstat(bytes.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && realpath(bytes.c_str(), resolved))
-    return Estring(resolved);
-  return bytes;
-}
-
 }  // namespace
 
 int CSettingsFile::Save() {
   Reload();
   if (BeforeSave()) BeforeSave()(settings_);
-
-  const Estring target = ResolvedPath(path_);
+  ReplaceFileOptions options;
   // The settings path with its last three characters replaced: vk.!!!.
-  const Estring temporary = target.Left(target.Length() >= 3 ? target.Length() - 3 : 0) + "!!!";
-  StdFile file;
-  int error = file.Open(temporary.c_str(), StdFile::kWrite | StdFile::kCreate);
+  options.temporaryFor = [](const Westring& target) {
+    return target.Left(target.Length() >= 3 ? target.Length() - 3 : 0) + L"!!!";
+  };
+  const int error = ReplaceFile(path_, [this](StdFile& file) { WriteTo(file); }, options);
   if (error != 0) {
-    Report(FromUtf8(ErrorText(error)), FromUtf8(temporary));
+    Report(FromUtf8(Estring("Cannot save the settings:\n") + ErrorText(error)), path_);
     return error;
   }
+  return 0;
+}
+
+void CSettingsFile::WriteTo(StdFile& file) const {
   SettingsWriter out(file);
   for (int i = 0; i < kAssociationSectionCount; ++i) {
     out.Line(Estring(kPatternHeaders[i]));
@@ -260,16 +254,4 @@ int CSettingsFile::Save() {
   out.Line(Estring());
   for (int i = 0; i < 10; ++i)
     if (!settings_.bookmarks[i].IsEmpty()) out.Line(Estring::Printf("d%d=", i) + ToUtf8(settings_.bookmarks[i]));
-
-  error = file.Flush();
-  if (error == 0 && fsync(file.Descriptor()) != 0) error = errno;
-  const int closeError = file.Close();
-  if (error == 0) error = closeError;
-  if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-  if (error != 0) {
-    // The old settings file is untouched; a half-written copy is no use.
-    unlink(temporary.c_str());
-    Report(FromUtf8(ErrorText(error)), path_);
-  }
-  return error;
 }

@@ -6,6 +6,8 @@
 #include "app/settings.h"
 #include "core/westring.h"
 
+class StdFile;
+
 // Where messages about the file go: a message and the line or path it is
 // about. The program shows them in message boxes; tests collect them.
 using SettingsReporter = std::function<void(const Westring& message, const Westring& detail)>;
@@ -44,6 +46,7 @@ class CSettingsFile {
   void ParseArchiverLine(const Estring& key, const Estring& value);
   void ParseEnvironmentLine(const Estring& key, const Estring& value);
   void Report(const Westring& message, const Westring& detail) const;
+  void WriteTo(StdFile& file) const;
 
   Westring path_;
   Settings& settings_;

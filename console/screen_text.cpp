@@ -1,8 +1,8 @@
 #include "console/screen_text.h"
 
-#include <stdio.h>
-
 #include "console/console.h"
+#include "core/replace_file.h"
+#include "core/std_file.h"
 #include "core/utf8.h"
 
 Estring ScreenText(const CConsole& console) {
@@ -22,13 +22,10 @@ Estring ScreenText(const CConsole& console) {
 
 bool DumpScreenText(const CConsole& console, const char* path) {
   const Estring text = ScreenText(console);
-  const Estring temporary = Estring(path) + ".tmp";
-  FILE* file = fopen(temporary.c_str(), "wb");
-  if (!file) return false;
-  const bool written = fwrite(text.c_str(), 1, size_t(text.Length()), file) == size_t(text.Length());
-  if (fclose(file) != 0 || !written) {
-    remove(temporary.c_str());
-    return false;
-  }
-  return rename(temporary.c_str(), path) == 0;
+  ReplaceFileOptions options;
+  // Rewritten many times a second for a test that reads it; it need not
+  // outlive a crash.
+  options.durable = false;
+  return ReplaceFile(
+             PathFromBytes(path), [&](StdFile& out) { out.Write(text.c_str(), text.Length()); }, options) == 0;
 }

@@ -11,10 +11,10 @@
 #include "app/settings.h"
 #include "console/console.h"
 #include "core/error_text.h"
+#include "core/replace_file.h"
 #include "core/utf8.h"
 #include "editor/editor.h"
 #include "editor/editor_dialogs.h"
-#include "editor/safe_save.h"
 #include "editor/syntax_loader.h"
 #include "encoding/code_page_list.h"
 #include "encoding/code_page_text.h"
@@ -244,7 +244,7 @@ void CEditor::Close() {
 bool CEditor::Save() { return SaveTo(fileName_, format_); }
 
 bool CEditor::ClearReadOnly(const Westring& name) {
-  const Estring target = ToUtf8(ResolveSaveTarget(name));
+  const Estring target = ToUtf8(ResolveLinkTarget(name));
   struct stat st;
   if (stat(target.c_str(), &st) != 0) return true;
   if ((st.st_mode & 0222) != 0 && access(target.c_str(), W_OK) == 0) return true;
@@ -273,17 +273,21 @@ bool CEditor::SaveTo(const Westring& name, const TFileFormat& format) {
     window->SetText(FromUtf8(Estring::Printf("%d of %d lines", done, total)));
   };
   int unconverted = 0;
-  const TSaveOutcome outcome = ReplaceFileSafely(
+  ReplaceFileOptions options;
+  // Every name of a file with several hard links sees the new text.
+  options.keepHardLinks = true;
+  options.beforeReplace = [&]() {
+    window.reset();
+    if (unconverted == 0) return true;
+    // The file would lose characters the buffer still has: the user
+    // decides before the old file is gone.
+    return Yes(L"Save", FromUtf8(Estring::Printf("%d characters cannot be written in ", unconverted)) +
+                            EncodingName(format.kind, format.codePage) +
+                            L" and would be saved as \"?\". Save anyway?");
+  };
+  const ReplaceFileOutcome outcome = ReplaceFileWith(
       name, [&](const Westring& temporary) { return WriteTextFile(temporary, format, lines_, unconverted, progress); },
-      [&]() {
-        window.reset();
-        if (unconverted == 0) return true;
-        // The file would lose characters the buffer still has: the user
-        // decides before the old file is gone.
-        return Yes(L"Save", FromUtf8(Estring::Printf("%d characters cannot be written in ", unconverted)) +
-                                EncodingName(format.kind, format.codePage) +
-                                L" and would be saved as \"?\". Save anyway?");
-      });
+      options);
   window.reset();
   if (outcome.declined) return false;
   if (outcome.error != 0) {

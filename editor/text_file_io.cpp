@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/utf8.h"
-#include "editor/safe_save.h"
 #include "encoding/code_page_text.h"
 
 namespace VKEditor {
@@ -176,10 +175,6 @@ int WriteTextFile(const Westring& path, const TFileFormat& format, const CLineBu
   error = file.StartWriting();
   const int count = lines.Count();
   for (int i = 0; i < count && error == 0; ++i) {
-    if (g_saveFaults.failWriteAfterLines >= 0 && i >= g_saveFaults.failWriteAfterLines) {
-      error = g_saveFaults.writeError;
-      break;
-    }
     const wchar_t* text = lines.Text(i);
     const int length = lines.Length(i);
     const bool last = i == count - 1;
@@ -211,7 +206,6 @@ int WriteTextFile(const Westring& path, const TFileFormat& format, const CLineBu
   if (error == 0) error = file.FinishWriting();
   unconverted = file.UnconvertedChars();
   StdFile& out = file.File();
-  if (error == 0 && fsync(out.Descriptor()) != 0) error = errno;
   const int closeError = out.Close();
   if (error == 0) error = closeError;
   file.Close();

@@ -7,6 +7,9 @@
 #include <atomic>
 #include <cerrno>
 
+#include "core/replace_file.h"
+#include "core/std_file.h"
+#include "core/utf8.h"
 #include "fileops/path_util.h"
 
 namespace {
@@ -22,12 +25,10 @@ std::string DescriptionPath(const std::string& directory) { return fileops::Join
 
 // The lines of the file without their line ends; false when it cannot be
 // read (missing, unreadable).
-bool ReadLines(const std::string& path, std::vector<std::string>& lines, mode_t* mode) {
+bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
   lines.clear();
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat st;
-  if (mode) *mode = fstat(fd, &st) == 0 ? (st.st_mode & 07777) : 0644;
   std::string data;
   char buffer[16384];
   ssize_t n;
@@ -47,30 +48,26 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines, mode_t*
   return true;
 }
 
-// Replaces the file by lines through a temporary file, so that a failed
-// write leaves the old descriptions; no lines deletes it.
-void WriteLines(const std::string& directory, const std::vector<std::string>& lines, mode_t mode) {
+// Replaces the file by lines, so that a failed write leaves the old
+// descriptions (and the old file's mode); no lines deletes it.
+void WriteLines(const std::string& directory, const std::vector<std::string>& lines) {
   ++g_descriptionWrites;
   const std::string path = DescriptionPath(directory);
   if (lines.empty()) {
     unlink(path.c_str());
     return;
   }
-  std::string data;
-  for (const std::string& line : lines) data += line + "\r\n";
-  std::string temporary;
-  const int fd = fileops::CreateTemporaryFile(directory, &temporary);
-  if (fd < 0) return;
-  bool ok = true;
-  for (size_t done = 0; ok && done < data.size();) {
-    const ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += size_t(n);
-  }
-  ok = fchmod(fd, mode) == 0 && ok;
-  ok = close(fd) == 0 && ok;
-  if (!ok || rename(temporary.c_str(), path.c_str()) != 0) unlink(temporary.c_str());
+  ReplaceFileOptions options;
+  options.newFileMode = 0644;
+  ReplaceFile(
+      PathFromBytes(path.c_str(), int(path.size())),
+      [&](StdFile& out) {
+        for (const std::string& line : lines) {
+          out.Write(line.data(), int(line.size()));
+          out.Write("\r\n", 2);
+        }
+      },
+      options);
 }
 
 // Removes every line for name; true when there was one.
@@ -122,7 +119,7 @@ DescriptionContext::DescriptionContext(const Westring& directory) : directory_(f
 void DescriptionContext::Load() {
   generation_ = g_descriptionWrites.load();
   loaded_ = true;
-  if (!ReadLines(DescriptionPath(directory_), lines_, nullptr)) lines_.clear();
+  if (!ReadLines(DescriptionPath(directory_), lines_)) lines_.clear();
 }
 
 bool DescriptionContext::Find(const std::string& name, std::string* description) {
@@ -144,18 +141,16 @@ namespace fileops {
 void AddDescription(const std::string& directory, const std::string& name, const std::string& description) {
   if (!DescribableName(name)) return;
   std::vector<std::string> lines;
-  mode_t mode = 0644;
-  if (!ReadLines(DescriptionPath(directory), lines, &mode) && errno != ENOENT) return;
+  if (!ReadLines(DescriptionPath(directory), lines) && errno != ENOENT) return;
   EraseName(lines, name);
   lines.push_back(FormatDescriptionLine(name, description));
-  WriteLines(directory, lines, mode);
+  WriteLines(directory, lines);
 }
 
 void RemoveDescription(const std::string& directory, const std::string& name) {
   std::vector<std::string> lines;
-  mode_t mode = 0644;
-  if (!ReadLines(DescriptionPath(directory), lines, &mode)) return;
-  if (EraseName(lines, name) || lines.empty()) WriteLines(directory, lines, mode);
+  if (!ReadLines(DescriptionPath(directory), lines)) return;
+  if (EraseName(lines, name) || lines.empty()) WriteLines(directory, lines);
 }
 
 void CopyDescription(DescriptionContext* context, const std::string& source, const std::string& destination) {

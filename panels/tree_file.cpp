@@ -14,6 +14,8 @@
 
 #include "app/app_paths.h"
 #include "app/settings.h"
+#include "core/replace_file.h"
+#include "core/std_file.h"
 #include "core/utf8.h"
 #include "panels/tree.h"
 
@@ -50,19 +52,6 @@ bool ReadLine(FILE* file, std::string& line, bool& cut) {
   }
   cut = c == EOF;
   return true;
-}
-
-int WriteAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    done += size_t(n);
-  }
-  return 0;
 }
 
 }  // namespace
@@ -155,23 +144,10 @@ int SaveTreeFile(CTree& tree, const Westring& path) {
     data += '\n';
   }
 
-  const Estring target = ToUtf8(path);
-  std::string temporary = std::string(target.c_str()) + ".XXXXXX";
-  const int fd = mkostemp(&temporary[0], O_CLOEXEC);
-  if (fd < 0) return errno;
-  // A file that was there keeps its permissions; a new one is readable by
-  // all, as any other data file the user makes.
-  struct stat old;
-  const mode_t mode = stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-  int error = WriteAll(fd, data);
-  if (error == 0 && fchmod(fd, mode) != 0) error = errno;
-  if (error == 0 && fsync(fd) != 0) error = errno;
-  if (close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-  if (error != 0) {
-    unlink(temporary.c_str());
-    return error;
-  }
+  // A file that was there keeps its permissions; a new one is made as any
+  // other data file the user makes.
+  const int error = ReplaceFile(path, [&](StdFile& out) { out.Write(data.data(), int(data.size())); });
+  if (error != 0) return error;
   tree.SetModified(false);
   return 0;
 }

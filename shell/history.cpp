@@ -13,45 +13,18 @@
 #include <vector>
 
 #include "core/estring.h"
+#include "core/replace_file.h"
 #include "core/std_file.h"
 #include "core/utf8.h"
 
 namespace {
 
-// The file behind a symbolic link, so that the rename replaces the file and
-// not the link.
-Estring ResolvedName(const Westring& file) {
-  Estring name = ToUtf8(file);
-  char resolved[PATH_MAX];
-  if (realpath(name.c_str(), resolved)) return Estring(resolved);
-  return name;
-}
-
-// Writes file through a temporary file beside it that is renamed over it
-// only once everything is written and synced, so that a full disk or a
-// crash never leaves a half-written file in place of the old one.
-int ReplaceFile(const Westring& file, const std::function<void(StdFile&)>& write) {
-  const Estring target = ResolvedName(file);
-  std::vector<char> temporary(target.c_str(), target.c_str() + target.Length());
-  for (const char c : ".XXXXXX") temporary.push_back(c);
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return errno;
-  struct stat old;
+// Rewrites the history file whole; a failure leaves the old one.
+int RewriteFile(const Westring& file, const std::function<void(StdFile&)>& write) {
+  ReplaceFileOptions options;
   // The history is private: a new file is readable by its owner only.
-  fchmod(fd, stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0600);
-  close(fd);
-  StdFile out;
-  int error = out.Open(temporary.data(), StdFile::kWrite);
-  if (error == 0) {
-    write(out);
-    error = out.Flush();
-    if (error == 0 && fsync(out.Descriptor()) != 0) error = errno;
-    const int closeError = out.Close();
-    if (error == 0) error = closeError;
-  }
-  if (error == 0 && rename(temporary.data(), target.c_str()) != 0) error = errno;
-  if (error != 0) unlink(temporary.data());
-  return error;
+  options.newFileMode = 0600;
+  return ReplaceFile(file, write, options);
 }
 
 // A line of the file for text: a line break inside it would make two
@@ -242,7 +215,7 @@ int CHistory::RemoveCommand(const Westring& text) {
   if (readError == ENOENT) return 0;
   if (readError != 0) return readError;
   if (!found) return 0;
-  return ReplaceFile(file_, [&](StdFile& out) { out.Write(kept.c_str(), kept.Length()); });
+  return RewriteFile(file_, [&](StdFile& out) { out.Write(kept.c_str(), kept.Length()); });
 }
 
 void CHistory::AppendToFile(const Westring& line) {
@@ -256,7 +229,7 @@ void CHistory::AppendToFile(const Westring& line) {
 }
 
 int CHistory::WriteFile() {
-  return ReplaceFile(file_, [this](StdFile& out) {
+  return RewriteFile(file_, [this](StdFile& out) {
     for (int i = 0; i < commands_.Count(); ++i) {
       const Estring bytes = LineBytes(*commands_.At(i));
       out.Write(bytes.c_str(), bytes.Length());

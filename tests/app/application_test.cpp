@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #include "console/console.h"
 #include "console/headless_device.h"
+#include "core/std_file.h"
 #include "core/utf8.h"
 #include "app/app_paths.h"
 #include "panels/directory_history.h"
@@ -113,6 +114,12 @@ class Application : public ::testing::Test {
     for (int l = 0; l < console_.Lines(); ++l)
       if (Row(l).find(text) != std::wstring::npos) return true;
     return false;
+  }
+  static std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
   }
   std::vector<Cell> Snapshot() const {
     return std::vector<Cell>(console_.Cells(), console_.Cells() + console_.Columns() * console_.Lines());
@@ -362,6 +369,33 @@ TEST_F(Application, ExitWritesTheScriptForTheActivePanel) {
     close(fd);
     EXPECT_EQ(std::string(buf, n > 0 ? size_t(n) : 0), c.text);
   }
+}
+
+constexpr KeyCode kShiftF9 = 0x3005C;
+
+TEST_F(Application, SaveSetupWhoseWriteFailsKeepsTheFileByteForByte) {
+  std::string lines;
+  for (int i = 0; lines.size() < 6000; ++i) lines += "*.ext" + std::to_string(i) + ": viewer !.!\r\n";
+  WriteSettings(lines);
+  const std::string path = directory_ + "/vk.ini";
+  const std::string before = FileBytes(path);
+  Start();
+  bool reported = false;
+  SetIdleHook([&] {
+    if (ScreenHas(L"Cannot save the settings:") && ScreenHas(L"No space left on device")) reported = true;
+  });
+  StdFile::FailWriteOnce(1, ENOSPC);
+  Queue({KeyStep(kShiftF9, kShiftShift), KeyStep(KC_ENTER)});
+  Drain();
+  StdFile::FailWriteOnce(0, 0);
+  SetIdleHook(nullptr);
+  EXPECT_TRUE(reported);
+  EXPECT_EQ(FileBytes(path), before);
+  EXPECT_NE(access((directory_ + "/vk.!!!").c_str(), F_OK), 0);
+  // Saved again, every association is there.
+  Queue({KeyStep(kShiftF9, kShiftShift)});
+  Drain();
+  EXPECT_NE(FileBytes(path).find("*.ext99: viewer !.!\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/settings_keys.h"
+#include "core/std_file.h"
 #include "core/utf8.h"
 #include "shell/environment.h"
 
@@ -325,6 +326,32 @@ TEST_F(SettingsFileTest, SaveThroughALinkReplacesItsTarget) {
   ASSERT_EQ(lstat(path_.c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_NE(Read(real).find("Clock=on\r\n"), std::string::npos);
+}
+
+// A write of the temporary file that fails once costs nothing: the old
+// file stays byte for byte, the failure is reported, nothing is left.
+TEST_F(SettingsFileTest, AFailedWriteKeepsTheOldFileWhole) {
+  std::string old = "[Associations]\r\n";
+  for (int i = 0; old.size() < 6000; ++i) old += "*.ext" + std::to_string(i) + ": viewer !.!\r\n";
+  old += "\r\n[General Options]\r\nHidden=on\r\n";
+  Write(old);
+  ASSERT_EQ(Load(), 0);
+  const struct {
+    const char* name;
+    int failingWrite;
+  } cases[] = {{"the first write", 1}, {"the second write", 2}, {"the last write", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages_.clear();
+    StdFile::FailWriteOnce(c.failingWrite, ENOSPC);
+    EXPECT_EQ(Save(), ENOSPC);
+    StdFile::FailWriteOnce(0, 0);
+    EXPECT_EQ(Read(path_), old);
+    EXPECT_EQ(messages_, std::vector<std::string>{"Cannot save the settings:\nNo space left on device|" + path_});
+    EXPECT_NE(access((directory_ + "/vk.!!!").c_str(), F_OK), 0);
+  }
+  EXPECT_EQ(Save(), 0);
+  EXPECT_NE(Read(path_).find("*.ext99: viewer !.!\r\n"), std::string::npos);
 }
 
 }  // namespace

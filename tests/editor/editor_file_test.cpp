@@ -195,7 +195,7 @@ TEST_F(EditorTest, AFailedWriteLeavesTheFileAndTheBufferAsTheyWere) {
   OpenWith("keep.txt", original);
   Type(L"changed ");
   Run();
-  g_saveFaults.failWriteAfterLines = 2;
+  StdFile::FailWriteOnce(1, ENOSPC);
   // The error message: Enter closes it.
   Key(KC_ENTER);
   bool reported = false;
@@ -210,15 +210,13 @@ TEST_F(EditorTest, AFailedWriteLeavesTheFileAndTheBufferAsTheyWere) {
   EXPECT_EQ(std::wstring(Ed().Lines().Text(0)), L"changed line 1");
 
   // A failing rename, the last step, changes nothing either.
-  g_saveFaults = TSaveFaults();
-  g_saveFaults.renameError = EXDEV;
+  FailNextReplaceRename(EXDEV);
   SetIdleHook(nullptr);
   Key(KC_ENTER);
   EXPECT_FALSE(Ed().Save());
   EXPECT_EQ(dir_.Get("keep.txt"), original);
   EXPECT_EQ(Names(dir_ / ""), std::vector<std::string>{"keep.txt"});
 
-  g_saveFaults = TSaveFaults();
   EXPECT_TRUE(Ed().Save());
   EXPECT_EQ(dir_.Get("keep.txt"), "changed line 1\nline 2\nline 3\n");
 }
@@ -227,12 +225,11 @@ TEST_F(EditorTest, TheExitQuestionComesBackWhenSavingFails) {
   OpenWith("quit.txt", "text\n");
   Type(L"x");
   Run();
-  g_saveFaults.failWriteAfterLines = 0;
+  StdFile::FailWriteOnce(1, ENOSPC);
   // Save (fails: the error, Enter), the question again: Edit.
   Keys({KC_ESC, 's', KC_ENTER, 'e'});
   EXPECT_FALSE(Run());
   EXPECT_EQ(dir_.Get("quit.txt"), "text\n");
-  g_saveFaults = TSaveFaults();
   Keys({KC_F10, 's'});
   EXPECT_TRUE(Run());
   EXPECT_EQ(dir_.Get("quit.txt"), "xtext\n");

@@ -13,7 +13,8 @@
 #include "console/screen_text.h"
 #include "editor/clipboard.h"
 #include "editor/editor.h"
-#include "editor/safe_save.h"
+#include "core/replace_file.h"
+#include "core/std_file.h"
 #include "editor/syntax_loader.h"
 #include "tests/encoding/encoding_test_support.h"
 #include "tests/ui/ui_test_support.h"
@@ -34,7 +35,8 @@ class EditorTest : public UiTest {
     g_translationIndex = 0;
     g_translationCodePage = 0;
     VKEditor::ClipboardLines().FreeAll();
-    VKEditor::g_saveFaults = VKEditor::TSaveFaults();
+    StdFile::FailWriteOnce(0, 0);
+    FailNextReplaceRename(0);
     device_->clipboard.Clear();
     SetIdleHook([this] { Idle(); });
   }
@@ -44,7 +46,8 @@ class EditorTest : public UiTest {
     SetIdleHook(nullptr);
     SetSyntaxDefinitionFile(Westring());
     FileStatuses().Clear();
-    VKEditor::g_saveFaults = VKEditor::TSaveFaults();
+    StdFile::FailWriteOnce(0, 0);
+    FailNextReplaceRename(0);
     UiTest::TearDown();
   }
 

@@ -1,4 +1,4 @@
-#include "editor/safe_save.h"
+#include "core/replace_file.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -7,16 +7,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
+#include "core/std_file.h"
 #include "core/utf8.h"
 
-namespace VKEditor {
-
-TSaveFaults g_saveFaults;
-
 namespace {
+
+std::atomic<int> g_renameFault{0};
 
 std::string Bytes(const Westring& path) {
   const Estring bytes = ToUtf8(path);
@@ -64,6 +64,38 @@ int WriteAll(int fd, const char* data, size_t size) {
   return 0;
 }
 
+// An empty file for the new contents, only this process's so far; 0 or the
+// errno.
+int CreateTemporary(const std::string& target, const ReplaceFileOptions& options, std::string& temporary) {
+  // A fixed name that happens to be the file's own would remove the file.
+  if (options.temporaryFor) temporary = Bytes(options.temporaryFor(Wide(target)));
+  if (!temporary.empty() && temporary != target) {
+    // One left by an earlier run that ended half-way is of no use.
+    unlink(temporary.c_str());
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    close(fd);
+    return 0;
+  }
+  const std::string pattern = DirName(target) + "/." + BaseName(target).substr(0, kKeptNameBytes) + ".vkl-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back(0);
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return errno;
+  close(fd);
+  temporary = name.data();
+  return 0;
+}
+
+// What was written reaches the disk before it takes the old file's place.
+int SyncFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int error = fsync(fd) != 0 ? errno : 0;
+  if (close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
 // The finished temporary file copied over target in place, for a file
 // whose other hard links must see the new text too.
 int CopyOver(const std::string& temporary, const std::string& target, bool& targetTouched) {
@@ -102,9 +134,28 @@ int CopyOver(const std::string& temporary, const std::string& target, bool& targ
   return error;
 }
 
+// The old file's mode and owner for the new one. The owner first: changing
+// it may clear the set-id bits that the mode then puts back. Both are best
+// effort (a user cannot give a file away, some file systems keep no owners).
+void TakeOverAttributes(const std::string& temporary, const struct stat* old, mode_t newFileMode) {
+  if (!old) {
+    chmod(temporary.c_str(), newFileMode & ~CurrentUmask());
+    return;
+  }
+  if (old->st_uid != geteuid() || old->st_gid != getegid()) {
+    if (chown(temporary.c_str(), old->st_uid, old->st_gid) != 0) {
+      // Not allowed to give the file away: at least keep its group.
+      if (chown(temporary.c_str(), uid_t(-1), old->st_gid) != 0) errno = 0;
+    }
+  }
+  chmod(temporary.c_str(), old->st_mode & 07777);
+}
+
 }  // namespace
 
-Westring ResolveSaveTarget(const Westring& path) {
+void FailNextReplaceRename(int error) { g_renameFault = error; }
+
+Westring ResolveLinkTarget(const Westring& path) {
   std::string current = Bytes(path);
   for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
     struct stat st;
@@ -125,11 +176,11 @@ int64_t FileModificationTime(const Westring& path) {
   return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-TSaveOutcome ReplaceFileSafely(const Westring& path, const std::function<int(const Westring&)>& write,
-                               const std::function<bool()>& beforeReplace) {
-  TSaveOutcome outcome;
+ReplaceFileOutcome ReplaceFileWith(const Westring& path, const std::function<int(const Westring&)>& write,
+                                   const ReplaceFileOptions& options) {
+  ReplaceFileOutcome outcome;
   outcome.failedPath = path;
-  const std::string target = Bytes(ResolveSaveTarget(path));
+  const std::string target = Bytes(ResolveLinkTarget(path));
   struct stat st;
   const bool exists = stat(target.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) {
@@ -137,49 +188,32 @@ TSaveOutcome ReplaceFileSafely(const Westring& path, const std::function<int(con
     return outcome;
   }
 
-  std::string pattern = DirName(target) + "/." + BaseName(target).substr(0, kKeptNameBytes) + ".vkl-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back(0);
-  const int fd = mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) {
-    outcome.error = errno;
+  std::string temporary;
+  outcome.error = CreateTemporary(target, options, temporary);
+  if (outcome.error != 0) {
+    if (!temporary.empty()) outcome.failedPath = Wide(temporary);
     return outcome;
   }
-  close(fd);
-  const std::string temporary(name.data());
   auto fail = [&](int error) {
     unlink(temporary.c_str());
     outcome.error = error;
     return outcome;
   };
 
-  const int written = write(Wide(temporary));
-  if (written != 0) return fail(written);
+  int error = write(Wide(temporary));
+  if (error == 0 && options.durable) error = SyncFile(temporary);
+  if (error != 0) return fail(error);
+  TakeOverAttributes(temporary, exists ? &st : nullptr, options.newFileMode);
 
-  // The owner first: changing it may clear the set-id bits that the mode
-  // then puts back. Both are best effort (a user cannot give a file away,
-  // some file systems keep no owners).
-  if (exists) {
-    if (st.st_uid != geteuid() || st.st_gid != getegid()) {
-      if (chown(temporary.c_str(), st.st_uid, st.st_gid) != 0) {
-        // Not allowed to give the file away: at least keep its group.
-        if (chown(temporary.c_str(), uid_t(-1), st.st_gid) != 0) errno = 0;
-      }
-    }
-    chmod(temporary.c_str(), st.st_mode & 07777);
-  } else {
-    chmod(temporary.c_str(), 0666 & ~CurrentUmask());
-  }
-
-  if (beforeReplace && !beforeReplace()) {
+  if (options.beforeReplace && !options.beforeReplace()) {
     unlink(temporary.c_str());
     outcome.declined = true;
     return outcome;
   }
 
-  if (exists && st.st_nlink > 1) {
+  if (options.keepHardLinks && exists && st.st_nlink > 1) {
     bool touched = false;
-    const int error = CopyOver(temporary, target, touched);
+    error = CopyOver(temporary, target, touched);
     if (error != 0) {
       outcome.error = error;
       if (touched) {
@@ -191,11 +225,12 @@ TSaveOutcome ReplaceFileSafely(const Westring& path, const std::function<int(con
     }
     unlink(temporary.c_str());
   } else {
-    if (g_saveFaults.renameError != 0) return fail(g_saveFaults.renameError);
+    if (const int fault = g_renameFault.exchange(0)) return fail(fault);
     if (rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
     // The new directory entry survives a crash only once the directory is
     // on disk too.
-    const int directory = open(DirName(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int directory =
+        options.durable ? open(DirName(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
     if (directory >= 0) {
       fsync(directory);
       close(directory);
@@ -206,4 +241,18 @@ TSaveOutcome ReplaceFileSafely(const Westring& path, const std::function<int(con
   return outcome;
 }
 
-}  // namespace VKEditor
+int ReplaceFile(const Westring& path, const std::function<void(StdFile&)>& write,
+                const ReplaceFileOptions& options) {
+  return ReplaceFileWith(
+             path,
+             [&](const Westring& temporary) {
+               StdFile out;
+               // The file exists already: it is only emptied.
+               const int error = out.Open(temporary, StdFile::kWrite);
+               if (error != 0) return error;
+               write(out);
+               return out.Close();
+             },
+             options)
+      .error;
+}
