@@ -71,6 +71,10 @@ void ReportSettingsProblem(const Westring& message, const Westring& detail) {
   MessageBox(Westring(L"Error"), message, detail, kAnswersOk, kMessageError);
 }
 
+bool AskAboutSettings(const Westring& message, const Westring& detail) {
+  return MessageBox(Westring(L"Save Setup"), message, detail, kAnswersYesNo) == kAnswerYes;
+}
+
 void ShowMenuHelp(int topic) { ShowHelpTopic(topic); }
 
 // The Background setting with the command in place of its "!" (or after it,
@@ -208,7 +212,8 @@ bool CApplication::StartUp() {
       return !directory.IsEmpty();
     };
   }
-  settingsFile_ = std::make_unique<CSettingsFile>(options_.settingsFile, g_settings, ReportSettingsProblem);
+  settingsFile_ = std::make_unique<CSettingsFile>(options_.settingsFile, g_settings, ReportSettingsProblem,
+                                                  AskAboutSettings);
   SetSettingsFile(settingsFile_.get());
   settingsFile_->Load();
   console.SetDefaultAttribute(Colour(kColourCommandLine));

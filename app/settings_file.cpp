@@ -34,6 +34,16 @@ Estring Trimmed(const Estring& text) {
   return copy;
 }
 
+// The system's text goes on a line of its own, where the longest of them
+// still fits.
+Westring CannotRead(int error) { return FromUtf8(Estring("Cannot read the settings file:\n") + ErrorText(error)); }
+
+// A directory opens for reading like a file, and reads as an error.
+bool IsDirectory(const StdFile& file) {
+  struct stat st;
+  return fstat(file.Descriptor(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 CSettingsFile* g_settingsFile = nullptr;
 
 }  // namespace
@@ -46,8 +56,9 @@ std::function<void(Settings&)>& CSettingsFile::BeforeSave() {
   return hook;
 }
 
-CSettingsFile::CSettingsFile(const Westring& path, Settings& settings, SettingsReporter reporter)
-    : path_(path), settings_(settings), reporter_(std::move(reporter)) {}
+CSettingsFile::CSettingsFile(const Westring& path, Settings& settings, SettingsReporter reporter,
+                             SettingsQuestion ask)
+    : path_(path), settings_(settings), reporter_(std::move(reporter)), ask_(std::move(ask)) {}
 
 void CSettingsFile::Report(const Westring& message, const Westring& detail) const {
   if (reporter_) reporter_(message, detail);
@@ -55,7 +66,8 @@ void CSettingsFile::Report(const Westring& message, const Westring& detail) cons
 
 int CSettingsFile::Load() {
   settings_.SetDefaults();
-  const int error = Read(false);
+  const int error = Read(false, true);
+  loadError_ = error;
   // Values that would make the program unusable fall back to sane ones.
   if (settings_.mouSpeed == 0 || settings_.mouSpeed > 1000) settings_.mouSpeed = 8;
   if (settings_.lines > 250) settings_.lines = 25;
@@ -63,25 +75,31 @@ int CSettingsFile::Load() {
   return error;
 }
 
-int CSettingsFile::Reload() {
-  for (AssociationSet& set : settings_.associations) set.clear();
-  settings_.environment.clear();
-  return Read(true);
-}
+int CSettingsFile::Reload() { return Read(true, true); }
 
-int CSettingsFile::Read(bool reload) {
+int CSettingsFile::Read(bool reload, bool reportFailure) {
   StdFile file;
-  const int error = file.Open(path_, StdFile::kRead);
-  if (error == ENOENT) return 0;
-  if (error != 0) {
-    Report(FromUtf8(ErrorText(error)), path_);
+  int error = file.Open(path_, StdFile::kRead);
+  if (error == 0 && IsDirectory(file)) error = EISDIR;
+  if (error != 0 && error != ENOENT) {
+    if (reportFailure) Report(CannotRead(error) + (reload ? L"" : L"\nThe defaults are in use."), path_);
     return error;
   }
+  if (reload) {
+    for (AssociationSet& set : settings_.associations) set.clear();
+    settings_.environment.clear();
+  }
+  if (error == ENOENT) return 0;
   section_ = Section::kGeneral;
   char buffer[kLineBuffer];
-  while (file.ReadLine(buffer, sizeof(buffer)) == 0) {
+  while ((error = file.ReadLine(buffer, sizeof(buffer))) == 0) {
     ++lineCounter_;
     ParseLine(Estring(buffer), reload);
+  }
+  // A file read only in part is as unknown as one not read at all.
+  if (error > 0) {
+    if (reportFailure) Report(CannotRead(error), path_);
+    return error;
   }
   return 0;
 }
@@ -207,8 +225,15 @@ class SettingsWriter {
 }  // namespace
 
 int CSettingsFile::Save() {
-  Reload();
+  const int readError = Read(true, false);
   if (BeforeSave()) BeforeSave()(settings_);
+  const int unread = readError != 0 ? readError : loadError_;
+  // A directory is never replaced: the replacement below refuses it.
+  if (unread != 0 && unread != EISDIR) {
+    const Westring question = FromUtf8(Estring("The settings file could not be read:\n") + ErrorText(unread)) +
+                              L"\nReplace it with the settings in use?";
+    if (!ask_ || !ask_(question, path_)) return unread;
+  }
   ReplaceFileOptions options;
   // The settings path with its last three characters replaced: vk.!!!.
   options.temporaryFor = [](const Westring& target) {
@@ -219,6 +244,7 @@ int CSettingsFile::Save() {
     Report(FromUtf8(Estring("Cannot save the settings:\n") + ErrorText(error)), path_);
     return error;
   }
+  loadError_ = 0;
   return 0;
 }
 

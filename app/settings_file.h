@@ -11,21 +11,27 @@ class StdFile;
 // Where messages about the file go: a message and the line or path it is
 // about. The program shows them in message boxes; tests collect them.
 using SettingsReporter = std::function<void(const Westring& message, const Westring& detail)>;
+// A question about the file: true for yes.
+using SettingsQuestion = std::function<bool(const Westring& message, const Westring& detail)>;
 
 class CSettingsFile {
  public:
-  CSettingsFile(const Westring& path, Settings& settings, SettingsReporter reporter);
+  // Without ask, every question is answered no.
+  CSettingsFile(const Westring& path, Settings& settings, SettingsReporter reporter, SettingsQuestion ask = nullptr);
 
   // Sets every default, then reads the file. A missing file leaves the
   // defaults. Returns 0, or the errno of a file that exists but cannot be
-  // read (reported too).
+  // read (a directory, say; reported too).
   int Load();
   // Re-reads the archiver sections, the pattern sections and [Environment],
-  // leaving the general options as they are in memory.
+  // leaving the general options as they are in memory. A file that cannot
+  // be read leaves them all as they are.
   int Reload();
   // Writes the file: into "vk.!!!" beside it, then renamed over it in one
-  // step, so that a failure never costs the settings there were. Returns 0
-  // or the errno.
+  // step, so that a failure never costs the settings there were. A file
+  // that exists but could not be read (at start-up or now) holds settings
+  // this program never saw: it is replaced only when the user says so.
+  // Returns 0 or the errno (of the read when the user said no).
   int Save();
 
   const Westring& Path() const { return path_; }
@@ -38,7 +44,7 @@ class CSettingsFile {
 
  private:
   enum class Section { kGeneral, kArchiver, kPattern, kEnvironment };
-  int Read(bool reload);
+  int Read(bool reload, bool reportFailure);
   void ParseLine(Estring line, bool reload);
   bool ParseHeader(const Estring& line);
   void ParseGeneralOption(const Estring& key, const Estring& value);
@@ -51,6 +57,8 @@ class CSettingsFile {
   Westring path_;
   Settings& settings_;
   SettingsReporter reporter_;
+  SettingsQuestion ask_;
+  int loadError_ = 0;              // why Load could not read the file
   int lineCounter_ = 0;
   Section section_ = Section::kGeneral;
   int archiver_ = 0;               // while in an archiver section

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -137,31 +138,42 @@ class Application : public ::testing::Test {
       console_.PutEvent(e);
     }
   }
-  // Passes of the loop until every queued event is taken or the loop ends.
-  // A dialog that waits for more input than was queued would block for
-  // ever; after a generous time it is sent termination requests instead.
-  void Drain() {
+  // Runs body. A dialog that waits for more input than was queued would
+  // block for ever; after a generous time the console is sent termination
+  // requests, one a millisecond, until body returns, and the test fails.
+  void Guarded(const std::function<void()>& body) {
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false, stuck = false;
     std::thread watchdog([&] {
       std::unique_lock<std::mutex> lock(mutex);
-      while (!finished.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) {
+      std::chrono::milliseconds wait(30000);
+      while (!finished.wait_for(lock, wait, [&] { return done; })) {
         stuck = true;
+        wait = std::chrono::milliseconds(1);
         TConsoleEvent terminate;
         terminate.type = TConsoleEvent::kTerminate;
         console_.PutEvent(terminate);
       }
     });
-    while (!console_.Queue().IsEmpty() && app_->RunOnePass(0)) {
-    }
+    body();
     {
       std::lock_guard<std::mutex> lock(mutex);
       done = true;
     }
     finished.notify_one();
     watchdog.join();
-    if (stuck) ADD_FAILURE() << "the loop waited for input that was never queued";
+    if (stuck) {
+      console_.Queue().Clear();
+      ADD_FAILURE() << "the program waited for input that was never queued";
+    }
+  }
+  // Passes of the loop until every queued event is taken or the loop ends.
+  void Drain() {
+    Guarded([this] {
+      while (!console_.Queue().IsEmpty() && app_->RunOnePass(0)) {
+      }
+    });
   }
   // Drain, then one more pass to draw the result.
   void Settle() {
@@ -396,6 +408,65 @@ TEST_F(Application, SaveSetupWhoseWriteFailsKeepsTheFileByteForByte) {
   Queue({KeyStep(kShiftF9, kShiftShift)});
   Drain();
   EXPECT_NE(FileBytes(path).find("*.ext99: viewer !.!\r\n"), std::string::npos);
+}
+
+TEST_F(Application, ASettingsPathThatIsADirectoryIsReportedAtStartUp) {
+  ASSERT_EQ(mkdir((directory_ + "/vk.ini").c_str(), 0755), 0);
+  bool reported = false;
+  SetIdleHook([&] {
+    if (ScreenHas(L"Cannot read the settings file:") && ScreenHas(L"Is a directory")) reported = true;
+  });
+  Queue({KeyStep(KC_ENTER)});
+  Guarded([this] { Start(); });
+  SetIdleHook(nullptr);
+  EXPECT_TRUE(reported);
+  EXPECT_EQ(console_.Queue().Count(), 0);
+}
+
+// A settings file that exists but cannot be read (here a link that leads
+// to itself, which even root cannot read) is reported at start-up, and is
+// replaced by Save Setup or AutoSave only when the user says so.
+TEST_F(Application, SavingAsksBeforeReplacingAFileThatCouldNotBeRead) {
+  const std::string path = directory_ + "/vk.ini";
+  const struct {
+    const char* name;
+    bool atExit;
+    KeyCode answer;
+    bool replaced;
+  } cases[] = {
+      {"Save Setup, no", false, 'n', false},
+      {"Save Setup, yes", false, 'y', true},
+      {"AutoSave at exit, no", true, 'n', false},
+      {"AutoSave at exit, yes", true, 'y', true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    unlink(path.c_str());
+    ASSERT_EQ(symlink("vk.ini", path.c_str()), 0);
+    bool reported = false, asked = false;
+    SetIdleHook([&] {
+      if (!ScreenHas(L"Too many levels of symbolic links")) return;
+      if (ScreenHas(L"Cannot read the settings file:")) reported = true;
+      if (ScreenHas(L"Replace it with the settings in use?")) asked = true;
+    });
+    Queue({KeyStep(KC_ENTER)});
+    Guarded([this] { Start(); });
+    if (c.atExit) {
+      g_settings.autoSave = true;
+      Queue({KeyStep(c.answer)});
+      Guarded([this] { app_->ShutDown(); });
+    } else {
+      Queue({KeyStep(kShiftF9, kShiftShift), KeyStep(c.answer)});
+      Drain();
+    }
+    SetIdleHook(nullptr);
+    EXPECT_TRUE(reported);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(console_.Queue().Count(), 0);
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_EQ(S_ISLNK(st.st_mode), !c.replaced);
+  }
 }
 
 }  // namespace

@@ -55,6 +55,15 @@ class SettingsFileTest : public ::testing::Test {
     CSettingsFile file(Path(), settings_, Collect());
     return file.Save();
   }
+  // Load, then Save in one run of the program, with answer to any question.
+  int LoadAndSave(bool answer) {
+    CSettingsFile file(Path(), settings_, Collect(), [this, answer](const Westring& message, const Westring& detail) {
+      questions_.push_back(std::string(ToUtf8(message).c_str()) + "|" + ToUtf8(detail).c_str());
+      return answer;
+    });
+    file.Load();
+    return file.Save();
+  }
   Westring Path() const { return FromUtf8(Estring(path_.c_str())); }
   SettingsReporter Collect() {
     return [this](const Westring& message, const Westring& detail) {
@@ -64,7 +73,7 @@ class SettingsFileTest : public ::testing::Test {
 
   std::string directory_, path_;
   Settings settings_;
-  std::vector<std::string> messages_;
+  std::vector<std::string> messages_, questions_;
 };
 
 // Every general option as the file would write it.
@@ -352,6 +361,68 @@ TEST_F(SettingsFileTest, AFailedWriteKeepsTheOldFileWhole) {
   }
   EXPECT_EQ(Save(), 0);
   EXPECT_NE(Read(path_).find("*.ext99: viewer !.!\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsFileTest, ADirectoryInThePlaceOfTheFileIsReported) {
+  ASSERT_EQ(mkdir(path_.c_str(), 0755), 0);
+  EXPECT_EQ(LoadAndSave(true), EISDIR);
+  const std::vector<std::string> expected = {
+      "Cannot read the settings file:\nIs a directory\nThe defaults are in use.|" + path_,
+      "Cannot save the settings:\nIs a directory|" + path_,
+  };
+  EXPECT_EQ(messages_, expected);
+  EXPECT_TRUE(questions_.empty());
+  struct stat st;
+  ASSERT_EQ(stat(path_.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+// A file that cannot be read is reported at start-up, and saving asks
+// before it puts the settings in use (the defaults) in its place. The tests
+// run as root, who reads every file: this runs in a child that has dropped
+// to an unprivileged user.
+TEST_F(SettingsFileTest, AnUnreadableFileIsReplacedOnlyWhenTheUserSaysSo) {
+  const std::string text = "[Associations]\r\n*.c: cc !.!\r\n[General Options]\r\nHidden=on\r\n";
+  for (const bool answer : {false, true}) {
+    SCOPED_TRACE(answer ? "yes" : "no");
+    Write(text);
+    chmod(path_.c_str(), 0600);
+    chmod(directory_.c_str(), 0777);
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(pipeFds[0]);
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+      const int result = LoadAndSave(answer);
+      std::string report = std::to_string(result) + "\n";
+      for (const std::string& m : messages_) report += m + "\n";
+      for (const std::string& q : questions_) report += "?" + q + "\n";
+      if (write(pipeFds[1], report.data(), report.size()) != ssize_t(report.size())) _exit(4);
+      _exit(0);
+    }
+    close(pipeFds[1]);
+    std::string report;
+    char buffer[512];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, size_t(n));
+    close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string expected =
+        std::string(answer ? "0" : std::to_string(EACCES)) + "\n" +
+        "Cannot read the settings file:\nPermission denied\nThe defaults are in use.|" + path_ + "\n" +
+        "?The settings file could not be read:\nPermission denied\nReplace it with the settings in use?|" + path_ +
+        "\n";
+    EXPECT_EQ(report, expected);
+    if (answer) {
+      EXPECT_NE(Read(path_).find("Hidden=off\r\n"), std::string::npos);
+    } else {
+      EXPECT_EQ(Read(path_), text);
+    }
+    EXPECT_NE(access((directory_ + "/vk.!!!").c_str(), F_OK), 0);
+  }
 }
 
 }  // namespace
