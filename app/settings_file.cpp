@@ -28,10 +28,27 @@ const char* const kPatternHeaders[kAssociationSectionCount] = {
     "[Associations]", "[Viewer Associations]", "[Editor Associations]", "[Colours]", "[Directory Colours]",
 };
 
+// A bad key is quoted up to this many characters, so that a message box
+// on the narrowest screen (80 columns) still shows the line number after it.
+constexpr int kShownKeyLength = 24;
+
 Estring Trimmed(const Estring& text) {
   Estring copy = text;
   copy.Trim();
   return copy;
+}
+
+// Text from the file as a message shows it: a file of junk holds control
+// characters that mean nothing on the screen, and they become '?'. Longer
+// than maxLength (when above 0), the text ends in "...".
+Westring Shown(const Estring& bytes, int maxLength = 0) {
+  Westring text = FromUtf8(bytes);
+  for (int i = 0; i < text.Length(); ++i) {
+    const uint32_t c = uint32_t(text[i]);
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c > 0x10FFFF) text.SetAt(i, L'?');
+  }
+  if (maxLength > 3 && text.Length() > maxLength) text = text.Left(maxLength - 3) + L"...";
+  return text;
 }
 
 // The system's text goes on a line of its own, where the longest of them
@@ -64,6 +81,11 @@ void CSettingsFile::Report(const Westring& message, const Westring& detail) cons
   if (reporter_) reporter_(message, detail);
 }
 
+void CSettingsFile::ReportLine(const Westring& message, const Westring& detail) {
+  // A file of junk would bring a box for every line, thousands of them.
+  if (++lineProblems_ <= kShownProblems) Report(message, detail);
+}
+
 int CSettingsFile::Load() {
   settings_.SetDefaults();
   const int error = Read(false, true);
@@ -91,11 +113,17 @@ int CSettingsFile::Read(bool reload, bool reportFailure) {
   }
   if (error == ENOENT) return 0;
   section_ = Section::kGeneral;
+  lineProblems_ = 0;
   char buffer[kLineBuffer];
   while ((error = file.ReadLine(buffer, sizeof(buffer))) == 0) {
     ++lineCounter_;
     ParseLine(Estring(buffer), reload);
   }
+  const int more = lineProblems_ - kShownProblems;
+  if (more > 0)
+    Report(FromUtf8(more == 1 ? Estring("1 more bad line in vk.ini was ignored")
+                              : Estring::Printf("%d more bad lines in vk.ini were ignored", more)),
+           Westring());
   // A file read only in part is as unknown as one not read at all.
   if (error > 0) {
     if (reportFailure) Report(CannotRead(error), path_);
@@ -162,16 +190,19 @@ void CSettingsFile::ParseGeneralOption(const Estring& key, const Estring& value)
     settings_.bookmarks[key.c_str()[1] - '0'] = FromUtf8(value);
     return;
   }
-  Report(FromUtf8(Estring::Printf("Bad directive (%s) in vk.ini, line %d", key.c_str(), lineCounter_)),
-         Westring());
+  Westring message(L"Bad directive (");
+  message.Append(Shown(key, kShownKeyLength));
+  message.Append(FromUtf8(Estring::Printf(") in vk.ini, line %d", lineCounter_)));
+  ReportLine(message, Westring());
 }
 
 void CSettingsFile::ParsePatternLine(const Estring& line, int colon, AssociationSection section) {
   // A header of an archiver this program does not know.
   if (strncasecmp(line.c_str(), "[Archiver", 9) == 0) return;
-  Association item{FromUtf8(Trimmed(line.Left(colon))), FromUtf8(Trimmed(line.Mid(colon + 1)))};
+  const Estring pattern = Trimmed(line.Left(colon)), value = Trimmed(line.Mid(colon + 1));
+  Association item{FromUtf8(pattern), FromUtf8(value)};
   if (EvaluateExpressionOnName(item.pattern, L"test") < 0) {
-    Report(Westring(L"Syntax error in association"), item.pattern + L":" + item.value);
+    ReportLine(Westring(L"Syntax error in association"), Shown(pattern + ":" + value));
     return;
   }
   settings_.associations[section].push_back(item);

@@ -34,6 +34,10 @@ class CSettingsFile {
   // Returns 0 or the errno (of the read when the user said no).
   int Save();
 
+  // Problems of single lines reported per reading; the rest are counted
+  // in one message at the end.
+  static constexpr int kShownProblems = 5;
+
   const Westring& Path() const { return path_; }
   // Lines handed to the line parser since start-up (messages give them).
   int LinesRead() const { return lineCounter_; }
@@ -45,6 +49,7 @@ class CSettingsFile {
  private:
   enum class Section { kGeneral, kArchiver, kPattern, kEnvironment };
   int Read(bool reload, bool reportFailure);
+  void ReportLine(const Westring& message, const Westring& detail);
   void ParseLine(Estring line, bool reload);
   bool ParseHeader(const Estring& line);
   void ParseGeneralOption(const Estring& key, const Estring& value);
@@ -59,6 +64,7 @@ class CSettingsFile {
   SettingsReporter reporter_;
   SettingsQuestion ask_;
   int loadError_ = 0;              // why Load could not read the file
+  int lineProblems_ = 0;           // in the reading under way
   int lineCounter_ = 0;
   Section section_ = Section::kGeneral;
   int archiver_ = 0;               // while in an archiver section

@@ -469,6 +469,24 @@ TEST_F(Application, SavingAsksBeforeReplacingAFileThatCouldNotBeRead) {
   }
 }
 
+TEST_F(Application, ASettingsFileOfJunkBringsFewMessagesAndF10GetsThrough) {
+  std::string junk;
+  for (int i = 0; i < 3000; ++i) junk += "junk" + std::to_string(i) + "=\x01\n";
+  WriteSettings(junk);
+  bool counted = false;
+  SetIdleHook([&] {
+    if (ScreenHas(L"2995 more bad lines in vk.ini were ignored")) counted = true;
+  });
+  Queue(std::vector<Step>(CSettingsFile::kShownProblems + 1, KeyStep(KC_ENTER)));
+  Guarded([this] { Start(); });
+  SetIdleHook(nullptr);
+  EXPECT_TRUE(counted);
+  EXPECT_EQ(console_.Queue().Count(), 0);
+  Queue({KeyStep(KC_F10), TypeStep("y")});
+  Drain();
+  EXPECT_TRUE(app_->ExitRequested());
+}
+
 }  // namespace
 
 // The panel keys of the main loop on a real directory tree.

@@ -254,6 +254,42 @@ TEST_F(SettingsFileTest, JunkLoadsWithMessagesAndNeverCrashes) {
   EXPECT_TRUE(settings_.hidden);
   EXPECT_TRUE(settings_.clock);
   EXPECT_FALSE(messages_.empty());
+  EXPECT_LE(messages_.size(), size_t(CSettingsFile::kShownProblems + 1));
+}
+
+// A file full of bad lines brings a few messages and a count of the rest,
+// and every message keeps its line number in sight.
+TEST_F(SettingsFileTest, ManyBadLinesBringFewMessages) {
+  const struct {
+    const char* name;
+    int badLines;
+    std::vector<std::string> last;  // the messages after the first five
+  } cases[] = {
+      {"five", 5, {}},
+      {"six", 6, {"1 more bad line in vk.ini was ignored|"}},
+      {"thousands", 3000, {"2995 more bad lines in vk.ini were ignored|"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    for (int i = 1; i <= c.badLines; ++i) text += (i % 2 ? "NoSuchKey=" : "(bad: ") + std::to_string(i) + "\n";
+    Write(text + "Hidden=on\n");
+    messages_.clear();
+    Load();
+    EXPECT_TRUE(settings_.hidden);
+    ASSERT_EQ(messages_.size(), size_t(5 + c.last.size()));
+    EXPECT_EQ(messages_[0], "Bad directive (NoSuchKey) in vk.ini, line 1|");
+    EXPECT_EQ(messages_[1], "Syntax error in association|(bad:2");
+    EXPECT_EQ(std::vector<std::string>(messages_.begin() + 5, messages_.end()), c.last);
+  }
+}
+
+TEST_F(SettingsFileTest, ALongOrBinaryKeyIsShortenedInItsMessage) {
+  Write(std::string(300, 'K') + "=1\n" + "\x01\x1b[2J\x7f\xc2\x85key=1\n");
+  Load();
+  ASSERT_EQ(messages_.size(), 2u);
+  EXPECT_EQ(messages_[0], "Bad directive (" + std::string(21, 'K') + "...) in vk.ini, line 1|");
+  EXPECT_EQ(messages_[1], "Bad directive (??[2J??key) in vk.ini, line 2|");
 }
 
 TEST_F(SettingsFileTest, SaveAndReadBackGivesTheSameSettings) {
