@@ -259,13 +259,21 @@ void CApplication::DrawKeyBar() {
 
 void CApplication::Draw() {
   CConsole& console = *g_console;
+  // The prompt and the title tell where a typed command runs: they follow
+  // the active panel and its directory whatever changed them (a key, the
+  // mouse, a menu, a dialog).
+  const bool moved = !panels_.PromptDirectory().EqualsExact(shownDirectory_);
+  if (moved) {
+    shownDirectory_ = panels_.PromptDirectory();
+    redrawLevel_ = std::max(redrawLevel_, 1);
+  }
   console.BeginUpdate();
   panels_.Draw(redrawLevel_ >= 2);
   if (redrawLevel_ >= 2) {
     DrawKeyBar();
     UpdateClock(true);
-    console.SetTitle(ShortenPathStart(panels_.PromptDirectory(), kTitleLength));
   }
+  if (redrawLevel_ >= 2 || moved) console.SetTitle(ShortenPathStart(shownDirectory_, kTitleLength));
   int cursorColumn = 0;
   const int row = console.Lines() - 2;
   if (redrawLevel_ >= 1) cursorColumn = commandLine_.Draw(console, row, Prompt(), Colour(kColourCommandLine));

@@ -74,6 +74,7 @@ class CApplication {
   CHistoryRecall recall_;
   CPanelPair panels_;
   int redrawLevel_ = 2;
+  Westring shownDirectory_;  // in the prompt and the title, as last drawn
   bool exit_ = false;
   int startColumns_ = 80;
   int startLines_ = 25;

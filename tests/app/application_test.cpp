@@ -611,6 +611,33 @@ TEST_F(PanelKeys, TaggingByKeysAndTheMouse) {
   EXPECT_EQ(Right().CurrentIndex(), std::min(3, Right().entries.Count() - 1));
 }
 
+// The prompt and the title name the directory a typed command runs in,
+// also right after a mouse action, before any key.
+TEST_F(PanelKeys, ThePromptAndTheTitleFollowTheMouse) {
+  Start();
+  const int other = PanelLayout(Left()).width + 5;
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+    int active;
+    std::wstring directory;
+  } cases[] = {
+      {"a click in the other panel", {PressStep(1, other, 5), ReleaseStep(1, other, 5)}, 1, Tree("/beta")},
+      {"a double click on a directory", {Step{TConsoleEvent::kDoubleClick, 1, 0, other, 3}}, 1, Tree("/beta/inner")},
+      {"a double click on .. of the other panel",
+       {PressStep(1, 3, 2), ReleaseStep(1, 3, 2), Step{TConsoleEvent::kDoubleClick, 1, 0, 3, 2}}, 0,
+       Tree("").substr(0, Tree("").rfind(L'/'))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Queue(c.steps);
+    Settle();
+    EXPECT_EQ(app_->ActivePanel(), c.active);
+    EXPECT_EQ(TrimmedRow(23), c.directory + L">");
+    EXPECT_EQ(std::wstring(device_->title.c_str()), c.directory);
+  }
+}
+
 // The history keys of the main loop. The history file is the one in the
 // user's data directory, which for these tests lies in a temporary home.
 class HistoryKeys : public PanelKeys {
