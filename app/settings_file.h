@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "app/settings.h"
 #include "core/westring.h"
+#include "settings/settings.h"
 
 // Where messages about the file go: a message and the line or path it is
 // about. The program shows them in message boxes; tests collect them.

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app_paths.h"
-#include "app/settings.h"
 #include "core/utf8.h"
 #include "panels/tree.h"
+#include "settings/app_paths.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "app/settings_keys.h"
 #include "core/utf8.h"
-#include "shell/environment.h"
+#include "settings/environment.h"
+#include "settings/settings_keys.h"
 
 namespace {
 
