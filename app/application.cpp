@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "app/cd_script.h"
-#include "app/app_paths.h"
+#include "settings/app_paths.h"
 #include "archive/archive_level.h"
 #include "archive/archiver_commands.h"
 #include "archive/member_extract_command.h"
@@ -18,7 +18,7 @@
 #include "app/configuration_dialog.h"
 #include "app/file_commands.h"
 #include "app/help.h"
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "app/settings_file.h"
 #include "app/view_commands.h"
 #include "console/console.h"

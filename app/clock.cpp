@@ -2,9 +2,9 @@
 
 #include <time.h>
 
-#include "app/settings.h"
 #include "console/console.h"
 #include "core/estring.h"
+#include "settings/settings.h"
 
 namespace {
 

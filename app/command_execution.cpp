@@ -5,13 +5,13 @@
 #include <wctype.h>
 
 #include "app/panel_pair.h"
-#include "app/settings.h"
 #include "console/console.h"
 #include "core/error_text.h"
 #include "core/utf8.h"
 #include "panels/path_parts.h"
+#include "settings/environment.h"
+#include "settings/settings.h"
 #include "shell/command_run.h"
-#include "shell/environment.h"
 #include "shell/shell_quote.h"
 #include "ui/message_box.h"
 

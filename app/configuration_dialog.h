@@ -1,7 +1,7 @@
 #pragma once
 // Options > Configuration: the dialog that edits the most used settings.
 
-#include "app/settings.h"
+#include "settings/settings.h"
 
 // Runs the dialog on settings. OK keeps the edits and returns true; Cancel
 // or Esc puts every setting back as it was and returns false.

@@ -1,8 +1,8 @@
 #include "app/help.h"
 
-#include "app/settings.h"
 #include "core/std_file.h"
 #include "core/string_store.h"
+#include "settings/settings.h"
 #include "ui/dialog.h"
 #include "ui/list_box.h"
 #include "ui/message_box.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "archive/archive_level.h"
 #include "console/console.h"
 #include "console/scroll_back.h"

@@ -1,9 +1,9 @@
 #include "app/remote_mode.h"
 
-#include "app/settings.h"
 #include "app/settings_file.h"
 #include "console/console.h"
 #include "console/remote/connection.h"
+#include "settings/settings.h"
 #include "ui/question_box.h"
 
 int RunRemoteFrontEnd(CConsole& console, const StartupOptions& options) {

@@ -9,14 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/settings_keys.h"
 #include "core/error_text.h"
 #include "core/replace_file.h"
 #include "core/std_file.h"
 #include "core/utf8.h"
 #include "core/wildcard.h"
 #include "panels/expression.h"
-#include "shell/environment.h"
+#include "settings/environment.h"
+#include "settings/settings_keys.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "app/settings.h"
 #include "core/westring.h"
+#include "settings/settings.h"
 
 class StdFile;
 

@@ -5,7 +5,6 @@
 
 #include <memory>
 
-#include "app/app_paths.h"
 #include "app/application.h"
 #include "app/idle_work.h"
 #include "app/remote_mode.h"
@@ -13,6 +12,7 @@
 #include "console/console.h"
 #include "console/gtk/gui_thread.h"
 #include "console/gtk/window_console.h"
+#include "settings/app_paths.h"
 
 namespace {
 

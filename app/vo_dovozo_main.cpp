@@ -9,7 +9,6 @@
 
 #include <memory>
 
-#include "app/app_paths.h"
 #include "app/application.h"
 #include "app/idle_work.h"
 #include "app/startup_options.h"
@@ -17,6 +16,7 @@
 #include "console/remote/engine_device.h"
 #include "console/remote/engine_link.h"
 #include "console/remote/request_ids.h"
+#include "settings/app_paths.h"
 
 int main(int argc, char** argv) {
   setlocale(LC_ALL, "");

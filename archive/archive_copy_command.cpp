@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "archive/archive_entry_store.h"
 #include "archive/archive_level.h"
 #include "archive/archiver_commands.h"
@@ -21,6 +20,7 @@
 #include "fileops/target_name.h"
 #include "panels/panel.h"
 #include "panels/selection.h"
+#include "settings/settings.h"
 #include "ui/message_box.h"
 #include "ui/push_button.h"
 #include "ui/static_text.h"

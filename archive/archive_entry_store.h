@@ -16,12 +16,12 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "archive/archiver_definition.h"
 #include "core/memory_pool.h"
 #include "core/object_store.h"
 #include "core/time.h"
 #include "core/westring.h"
 #include "panels/read_progress.h"
+#include "settings/archiver_definition.h"
 
 constexpr uint64_t kUnknownArchiveSize = ~uint64_t(0);
 constexpr int kNotAnArchive = -1;

@@ -6,13 +6,13 @@
 #include <cwchar>
 #include <string>
 
-#include "app/settings.h"
 #include "panels/change_directory.h"
 #include "panels/file_finder.h"
 #include "panels/link_target_cache.h"
 #include "panels/panel.h"
 #include "panels/path_parts.h"
 #include "panels/reread.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 
 #include <string>
 
-#include "app/settings.h"
 #include "archive/archive_level.h"
 #include "console/console.h"
 #include "core/utf8.h"
 #include "fileops/panel_command.h"
 #include "panels/panel.h"
 #include "panels/selection.h"
+#include "settings/settings.h"
 #include "shell/command_run.h"
 #include "shell/program_lookup.h"
 #include "shell/shell_quote.h"

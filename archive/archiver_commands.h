@@ -20,9 +20,9 @@
 #include <functional>
 #include <vector>
 
-#include "archive/archiver_definition.h"
 #include "core/estring.h"
 #include "core/westring.h"
+#include "settings/archiver_definition.h"
 
 struct Panel;
 struct entry;

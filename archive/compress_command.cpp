@@ -1,8 +1,8 @@
 #include "archive/compress_command.h"
 
-#include "app/settings.h"
 #include "archive/archiver_commands.h"
 #include "panels/panel.h"
+#include "settings/settings.h"
 #include "ui/dialog.h"
 #include "ui/radio_button.h"
 #include "ui/static_text.h"

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "archive/archive_entry_store.h"
 #include "core/utf8.h"
 #include "panels/change_directory.h"
 #include "panels/panel.h"
 #include "panels/reread.h"
+#include "settings/settings.h"
 
 namespace {
 

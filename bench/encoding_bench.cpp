@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "core/utf8.h"
 #include "encoding/text_file.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/settings.h"
 #include "console/console.h"
 #include "console/headless_device.h"
 #include "fileops/copy.h"
@@ -15,6 +14,7 @@
 #include "fileops/descriptions.h"
 #include "fileops/path_util.h"
 #include "fileops/prompts.h"
+#include "settings/settings.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "console/console.h"
 #include "console/headless_device.h"
 #include "core/utf8.h"
 #include "panels/panel.h"
 #include "panels/panel_view.h"
 #include "panels/reread.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/settings.h"
 #include "console/console.h"
+#include "settings/settings.h"
 #include "ui/dialog_event.h"
 
 CScrollBackBuffer g_scrollBack;

@@ -6,11 +6,11 @@
 
 #include <algorithm>
 
-#include "app/settings.h"
 #include "console/console.h"
 #include "console/palette.h"
 #include "core/estring.h"
 #include "core/westring.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "app/settings.h"
 #include "console/console.h"
 #include "core/utf8.h"
 #include "editor/editor.h"
+#include "settings/settings.h"
 
 Westring AbsoluteEditPath(const Westring& path) {
   Westring full = path;

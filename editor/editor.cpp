@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "app/help.h"
-#include "app/settings.h"
 #include "console/console.h"
 #include "editor/clipboard.h"
 #include "editor/editor_dialogs.h"
 #include "editor/syntax_loader.h"
 #include "encoding/word_char.h"
+#include "settings/settings.h"
 
 namespace VKEditor {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/settings.h"
 #include "console/console.h"
+#include "settings/settings.h"
 #include "ui/check_box.h"
 #include "ui/dialog.h"
 #include "ui/message_box.h"

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
-#include "app/settings.h"
 #include "console/console.h"
 #include "core/utf8.h"
 #include "editor/editor.h"
 #include "encoding/code_page_text.h"
+#include "settings/settings.h"
 
 namespace VKEditor {
 

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/settings.h"
 #include "console/console.h"
 #include "core/error_text.h"
 #include "core/replace_file.h"
@@ -18,6 +17,7 @@
 #include "editor/syntax_loader.h"
 #include "encoding/code_page_list.h"
 #include "encoding/code_page_text.h"
+#include "settings/settings.h"
 #include "ui/message_box.h"
 #include "ui/question_box.h"
 #include "viewer/file_status_store.h"

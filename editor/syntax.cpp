@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "app/settings.h"
 #include "editor/syntax_rules.h"
 #include "encoding/word_char.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <tuple>
 
-#include "app/app_paths.h"
 #include "core/error_text.h"
 #include "core/utf8.h"
+#include "settings/app_paths.h"
 #include "ui/message_box.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <cwchar>
 #include <map>
 
-#include "app/settings.h"
 #include "core/std_file.h"
 #include "core/utf8.h"
 #include "editor/syntax.h"
 #include "editor/syntax_rules.h"
 #include "panels/expression.h"
+#include "settings/settings.h"
 
 namespace {
 

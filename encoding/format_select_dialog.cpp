@@ -1,7 +1,7 @@
 #include "encoding/format_select_dialog.h"
 
-#include "app/settings.h"
 #include "encoding/code_page_text.h"
+#include "settings/settings.h"
 #include "ui/check_box.h"
 #include "ui/radio_button.h"
 #include "ui/static_text.h"

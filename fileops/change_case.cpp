@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "core/case_table.h"
 #include "core/utf8.h"
 #include "fileops/copy.h"
 #include "fileops/file_error.h"
 #include "fileops/operation_state.h"
 #include "panels/panel.h"
+#include "settings/settings.h"
 #include "ui/check_box.h"
 #include "ui/dialog.h"
 #include "ui/message_box.h"

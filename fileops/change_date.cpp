@@ -5,11 +5,11 @@
 
 #include <cerrno>
 
-#include "app/settings.h"
 #include "core/utf8.h"
 #include "fileops/file_error.h"
 #include "panels/date_format.h"
 #include "panels/panel.h"
+#include "settings/settings.h"
 #include "ui/dialog.h"
 #include "ui/message_box.h"
 #include "ui/push_button.h"

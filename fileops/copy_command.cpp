@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "app/settings.h"
 #include "archive/archive_copy_command.h"
 #include "core/utf8.h"
 #include "fileops/copy.h"
@@ -17,6 +16,7 @@
 #include "panels/mount_info.h"
 #include "panels/panel.h"
 #include "panels/selection.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "fileops/copy_dialog.h"
 
-#include "app/settings.h"
 #include "core/utf8.h"
 #include "fileops/copy.h"
+#include "settings/settings.h"
 #include "ui/check_box.h"
 #include "ui/message_box.h"
 #include "ui/radio_button.h"

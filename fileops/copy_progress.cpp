@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/settings.h"
 #include "console/console.h"
+#include "settings/settings.h"
 #include "ui/message_box.h"
 #include "ui/win.h"
 

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <vector>
 
-#include "app/settings.h"
 #include "console/console.h"
 #include "fileops/copy.h"
 #include "fileops/copy_progress.h"
@@ -17,6 +16,7 @@
 #include "fileops/operation_state.h"
 #include "fileops/path_util.h"
 #include "fileops/prompts.h"
+#include "settings/settings.h"
 #include "ui/message_box.h"
 #include "ui/win.h"
 

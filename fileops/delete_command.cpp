@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/settings.h"
 #include "archive/archive_delete_command.h"
 #include "console/console.h"
 #include "core/utf8.h"
@@ -15,7 +14,8 @@
 #include "fileops/operation_state.h"
 #include "panels/panel.h"
 #include "panels/selection.h"
-#include "shell/environment.h"
+#include "settings/environment.h"
+#include "settings/settings.h"
 #include "ui/message_box.h"
 
 bool g_noUndelete = false;

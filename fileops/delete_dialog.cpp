@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/settings.h"
 #include "console/console.h"
 #include "core/utf8.h"
 #include "fileops/delete.h"
+#include "settings/settings.h"
 #include "ui/check_box.h"
 #include "ui/message_box.h"
 #include "ui/push_button.h"

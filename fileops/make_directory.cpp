@@ -4,14 +4,14 @@
 
 #include <cerrno>
 
-#include "app/settings.h"
 #include "core/utf8.h"
 #include "fileops/copy.h"
 #include "fileops/delete.h"
 #include "fileops/file_error.h"
 #include "panels/mount_info.h"
 #include "panels/panel.h"
-#include "shell/environment.h"
+#include "settings/environment.h"
+#include "settings/settings.h"
 #include "ui/dialog.h"
 #include "ui/push_button.h"
 #include "ui/static_text.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <cwchar>
 
-#include "app/settings.h"
 #include "panels/column_text.h"
+#include "settings/settings.h"
 #include "ui/message_box.h"
 
 namespace {

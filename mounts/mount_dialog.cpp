@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/settings.h"
 #include "console/console.h"
 #include "mounts/eject.h"
 #include "mounts/mount_list.h"
 #include "panels/column_text.h"
 #include "panels/panel.h"
+#include "settings/settings.h"
 #include "ui/dialog.h"
 #include "ui/list_box.h"
 #include "ui/message_box.h"

@@ -11,10 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/settings.h"
 #include "core/time.h"
 #include "core/utf8.h"
 #include "panels/date_format.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "app/settings.h"
 #include "console/console.h"
 #include "panels/panel.h"
 #include "panels/panel_layout.h"
 #include "panels/panel_view.h"
 #include "panels/status_line.h"
+#include "settings/settings.h"
 
 TCursorPlace PlaceCursor(int top, int index, int count, int pageSize) noexcept {
   if (count <= 0) return TCursorPlace{0, 0};

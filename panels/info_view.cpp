@@ -9,7 +9,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/settings.h"
 #include "console/console.h"
 #include "core/utf8.h"
 #include "panels/column_text.h"
@@ -17,6 +16,7 @@
 #include "panels/mount_info.h"
 #include "panels/panel.h"
 #include "panels/panel_view.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/settings.h"
 #include "console/console.h"
 #include "panels/panel.h"
+#include "settings/settings.h"
 
 namespace {
 

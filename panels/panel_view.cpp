@@ -4,13 +4,13 @@
 #include <cwchar>
 #include <cwctype>
 
-#include "app/settings.h"
 #include "console/console.h"
 #include "panels/column_text.h"
 #include "panels/info_view.h"
 #include "panels/panel.h"
 #include "panels/status_line.h"
 #include "panels/tree_panel.h"
+#include "settings/settings.h"
 
 namespace {
 

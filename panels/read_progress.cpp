@@ -2,9 +2,9 @@
 
 #include <system_error>
 
-#include "app/settings.h"
 #include "console/console.h"
 #include "core/estring.h"
+#include "settings/settings.h"
 #include "ui/dialog.h"
 #include "ui/progress_indicator.h"
 

@@ -6,7 +6,6 @@
 #include <cwchar>
 #include <vector>
 
-#include "app/settings.h"
 #include "archive/archive_level.h"
 #include "console/console.h"
 #include "console/input.h"
@@ -24,6 +23,7 @@
 #include "panels/sort.h"
 #include "panels/tree_panel.h"
 #include "panels/tree_sizes.h"
+#include "settings/settings.h"
 #include "ui/message_box.h"
 
 namespace {

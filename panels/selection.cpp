@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "app/settings.h"
 #include "core/time.h"
 #include "panels/expression.h"
 #include "panels/panel.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "panels/selection_dialogs.h"
 
-#include "app/settings.h"
 #include "core/utf8.h"
 #include "panels/expression.h"
+#include "settings/settings.h"
 #include "ui/dialog.h"
 #include "ui/message_box.h"
 #include "ui/static_text.h"

@@ -4,13 +4,13 @@
 #include <cwchar>
 #include <string>
 
-#include "app/settings.h"
 #include "console/console.h"
 #include "panels/column_text.h"
 #include "panels/date_format.h"
 #include "panels/link_target_cache.h"
 #include "panels/panel.h"
 #include "panels/panel_view.h"
+#include "settings/settings.h"
 
 namespace {
 

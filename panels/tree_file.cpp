@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "app/app_paths.h"
-#include "app/settings.h"
 #include "core/replace_file.h"
 #include "core/std_file.h"
 #include "core/utf8.h"
 #include "panels/tree.h"
+#include "settings/app_paths.h"
+#include "settings/settings.h"
 
 namespace {
 

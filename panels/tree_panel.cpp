@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/settings.h"
 #include "archive/archive_level.h"
 #include "console/console.h"
 #include "panels/cursor_motion.h"
@@ -14,6 +13,7 @@
 #include "panels/tree_scan.h"
 #include "panels/tree_set.h"
 #include "panels/tree_view.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <memory>
 #include <vector>
 
-#include "app/settings.h"
 #include "console/console.h"
 #include "console/input.h"
 #include "core/utf8.h"
 #include "panels/file_finder.h"
 #include "panels/tree.h"
 #include "panels/tree_set.h"
+#include "settings/settings.h"
 #include "ui/win.h"
 
 namespace {

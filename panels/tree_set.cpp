@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
-#include "app/settings.h"
 #include "console/console.h"
 #include "core/error_text.h"
 #include "core/utf8.h"
@@ -11,6 +10,7 @@
 #include "panels/path_parts.h"
 #include "panels/tree_file.h"
 #include "panels/tree_scan.h"
+#include "settings/settings.h"
 #include "ui/message_box.h"
 
 namespace {

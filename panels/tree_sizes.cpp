@@ -5,7 +5,6 @@
 #include <cwchar>
 #include <memory>
 
-#include "app/settings.h"
 #include "console/console.h"
 #include "console/input.h"
 #include "core/utf8.h"
@@ -18,6 +17,7 @@
 #include "panels/tree_panel.h"
 #include "panels/tree_scan.h"
 #include "panels/tree_set.h"
+#include "settings/settings.h"
 #include "ui/win.h"
 
 namespace {

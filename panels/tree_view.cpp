@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "app/settings.h"
 #include "console/console.h"
 #include "core/case_table.h"
 #include "panels/column_text.h"
 #include "panels/tree.h"
 #include "panels/tree_scan.h"
 #include "panels/tree_set.h"
+#include "settings/settings.h"
 #include "ui/dialog.h"
 #include "ui/list_box.h"
 

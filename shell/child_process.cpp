@@ -4,9 +4,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "app/settings.h"
 #include "core/utf8.h"
-#include "shell/environment.h"
+#include "settings/environment.h"
+#include "settings/settings.h"
 
 ChildCommand::ChildCommand(const Westring& command) {
   Environment& env = ProcessEnvironment();

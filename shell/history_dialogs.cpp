@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "app/help.h"
-#include "app/settings.h"
 #include "console/console.h"
 #include "panels/directory_history.h"
+#include "settings/settings.h"
 #include "shell/history.h"
 #include "ui/dialog.h"
 #include "ui/list_box.h"

@@ -11,13 +11,13 @@
 #include <string>
 #include <utility>
 
-#include "app/settings.h"
 #include "core/utf8.h"
 #include "fileops/panel_command.h"
 #include "panels/change_directory.h"
 #include "panels/panel.h"
 #include "panels/selection.h"
-#include "shell/environment.h"
+#include "settings/environment.h"
+#include "settings/settings.h"
 #include "shell/program_lookup.h"
 #include "shell/shell_quote.h"
 #include "ui/dialog.h"

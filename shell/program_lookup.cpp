@@ -11,9 +11,9 @@
 
 #include <atomic>
 
-#include "app/settings.h"
 #include "core/utf8.h"
-#include "shell/environment.h"
+#include "settings/environment.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/settings.h"
 #include "core/utf8.h"
-#include "shell/environment.h"
+#include "settings/environment.h"
+#include "settings/settings.h"
 #include "ui/dialog.h"
 #include "ui/list_box.h"
 #include "ui/message_box.h"

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <vector>
 
-#include "app/settings.h"
 #include "core/utf8.h"
 #include "fileops/copy_dialog.h"
 #include "fileops/file_error.h"
@@ -16,7 +15,8 @@
 #include "panels/panel.h"
 #include "panels/path_parts.h"
 #include "panels/selection.h"
-#include "shell/environment.h"
+#include "settings/environment.h"
+#include "settings/settings.h"
 #include "ui/check_box.h"
 #include "ui/dialog.h"
 #include "ui/message_box.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/help.h"
-#include "app/settings.h"
 #include "panels/expression.h"
+#include "settings/settings.h"
 #include "ui/check_box.h"
 #include "ui/message_box.h"
 #include "ui/radio_button.h"

@@ -5,7 +5,6 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "app/settings.h"
 #include "core/time.h"
 #include "fileops/panel_command.h"
 #include "fileops/prompts.h"
@@ -14,6 +13,7 @@
 #include "panels/panel.h"
 #include "panels/selection.h"
 #include "panels/tree_panel.h"
+#include "settings/settings.h"
 #include "sync/compare_dialog.h"
 #include "sync/contents_compare.h"
 #include "ui/message_box.h"

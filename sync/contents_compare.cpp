@@ -8,12 +8,12 @@
 #include <chrono>
 #include <cstring>
 
-#include "app/settings.h"
 #include "console/console.h"
 #include "core/error_text.h"
 #include "core/utf8.h"
 #include "fileops/operation_state.h"
 #include "fileops/prompts.h"
+#include "settings/settings.h"
 #include "ui/dialog.h"
 #include "ui/message_box.h"
 #include "ui/progress_indicator.h"

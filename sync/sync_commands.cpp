@@ -1,10 +1,10 @@
 #include "sync/sync_commands.h"
 
 #include "app/panel_pair.h"
-#include "app/settings.h"
 #include "fileops/panel_command.h"
 #include "fileops/prompts.h"
 #include "panels/panel.h"
+#include "settings/settings.h"
 #include "sync/compare_directories.h"
 #include "sync/sync_dialog.h"
 #include "sync/synchronizer.h"

@@ -1,7 +1,7 @@
 #include "ui/dialog.h"
 
-#include "app/settings.h"
 #include "core/case_table.h"
+#include "settings/settings.h"
 #include "ui/exit_key.h"
 #include "ui/push_button.h"
 

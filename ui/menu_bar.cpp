@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/settings.h"
 #include "console/console.h"
 #include "console/input.h"
+#include "settings/settings.h"
 
 namespace {
 

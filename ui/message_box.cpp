@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/settings.h"
 #include "console/console.h"
 #include "core/case_table.h"
 #include "core/error_text.h"
+#include "settings/settings.h"
 #include "ui/push_button.h"
 #include "ui/static_text.h"
 

@@ -8,8 +8,8 @@
 //   ...fall back to the Viewer setting or the internal viewer...
 // or, to decide without running, FindAssociation(kViewerAssociations, e).
 
-#include "app/settings.h"
 #include "core/westring.h"
+#include "settings/settings.h"
 
 class CPanelPair;
 struct entry;

@@ -4,13 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/app_paths.h"
 #include "app/command_execution.h"
 #include "app/panel_pair.h"
-#include "app/settings.h"
 #include "app/settings_file.h"
 #include "core/utf8.h"
 #include "fileops/panel_command.h"
+#include "settings/app_paths.h"
+#include "settings/settings.h"
 #include "shell/command_run.h"
 #include "shell/shell_quote.h"
 #include "ui/message_box.h"

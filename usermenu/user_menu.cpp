@@ -7,13 +7,13 @@
 #include <map>
 #include <vector>
 
-#include "app/app_paths.h"
 #include "app/panel_pair.h"
-#include "app/settings.h"
 #include "console/console.h"
 #include "core/utf8.h"
 #include "fileops/panel_command.h"
 #include "panels/panel.h"
+#include "settings/app_paths.h"
+#include "settings/settings.h"
 #include "shell/placeholders.h"
 #include "ui/dialog.h"
 #include "ui/list_box.h"

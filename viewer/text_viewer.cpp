@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/help.h"
-#include "app/settings.h"
 #include "console/console.h"
 #include "core/utf8.h"
 #include "editor/syntax_loader.h"
@@ -11,6 +10,7 @@
 #include "encoding/code_page_text.h"
 #include "encoding/format_select_dialog.h"
 #include "fileops/operation_state.h"
+#include "settings/settings.h"
 #include "ui/function_key_bar.h"
 #include "ui/message_box.h"
 #include "ui/win.h"

@@ -1,7 +1,7 @@
 #include "viewer/viewer_dialogs.h"
 
-#include "app/settings.h"
 #include "core/utf8.h"
+#include "settings/settings.h"
 #include "ui/check_box.h"
 #include "ui/dialog.h"
 #include "ui/push_button.h"

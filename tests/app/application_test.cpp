@@ -19,14 +19,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/settings.h"
 #include "panels/panel_layout.h"
+#include "settings/settings.h"
 #include <sys/stat.h>
 #include "console/console.h"
 #include "console/headless_device.h"
 #include "core/std_file.h"
 #include "core/utf8.h"
-#include "app/app_paths.h"
+#include "settings/app_paths.h"
 #include "panels/directory_history.h"
 #include "shell/history.h"
 #include "ui/dialog.h"

@@ -14,11 +14,11 @@
 #include <string>
 
 #include "app/panel_pair.h"
-#include "app/settings.h"
 #include "console/console.h"
 #include "console/headless_device.h"
 #include "core/utf8.h"
-#include "shell/environment.h"
+#include "settings/environment.h"
+#include "settings/settings.h"
 
 namespace {
 

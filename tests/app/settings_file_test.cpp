@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "app/settings_keys.h"
 #include "core/std_file.h"
 #include "core/utf8.h"
-#include "shell/environment.h"
+#include "settings/environment.h"
+#include "settings/settings_keys.h"
 
 namespace {
 

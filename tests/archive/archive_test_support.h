@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "archive/archive_entry_store.h"
 #include "core/utf8.h"
 #include "fileops/operation_state.h"
+#include "settings/settings.h"
 #include "tests/panels/panel_test_support.h"
 
 inline bool HaveProgram(const std::string& name) {

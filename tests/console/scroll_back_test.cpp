@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "console/input.h"
+#include "settings/settings.h"
 #include "tests/console/terminal_test_support.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "editor/syntax.h"
+#include "settings/settings.h"
 #include "tests/encoding/encoding_test_support.h"
 
 // Colour classes with a letter each; text that no rule colours is ".".

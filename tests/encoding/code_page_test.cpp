@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "encoding/code_page_list.h"
 #include "encoding/code_page_text.h"
 #include "encoding/encoding_kind.h"
 #include "encoding/word_char.h"
+#include "settings/settings.h"
 #include "tests/encoding/encoding_test_support.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "encoding/code_page_text.h"
+#include "settings/settings.h"
 #include "tests/encoding/encoding_test_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "fileops/delete_dialog.h"
-#include "shell/environment.h"
+#include "settings/environment.h"
 #include "tests/fileops/panel_command_test_support.h"
 
 namespace {

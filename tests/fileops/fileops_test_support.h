@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "console/console.h"
 #include "console/headless_device.h"
 #include "console/input.h"
@@ -28,6 +27,7 @@
 #include "fileops/fault_injection.h"
 #include "fileops/operation_state.h"
 #include "fileops/prompts.h"
+#include "settings/settings.h"
 
 struct AskedQuestion {
   std::wstring message;

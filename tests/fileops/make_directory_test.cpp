@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/utf8.h"
-#include "shell/environment.h"
+#include "settings/environment.h"
 #include "tests/fileops/panel_command_test_support.h"
 
 namespace {

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/settings.h"
 #include "archive/archive_entry_store.h"
 #include "archive/archive_level.h"
 #include "archive/archive_names.h"
@@ -19,6 +18,7 @@
 #include "panels/change_directory.h"
 #include "panels/panel.h"
 #include "panels/reread.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "panels/directory_history.h"
 #include "panels/panel.h"
 #include "tests/panels/panel_test_support.h"

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "app/settings.h"
 #include "core/utf8.h"
 #include "panels/date_format.h"
+#include "settings/settings.h"
 #include "tests/panels/panel_screen_fixture.h"
 
 namespace {

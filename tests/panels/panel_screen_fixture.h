@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "console/console.h"
 #include "console/headless_device.h"
 #include "core/time.h"
 #include "panels/date_format.h"
 #include "panels/entry.h"
 #include "panels/panel.h"
+#include "settings/settings.h"
 
 class PanelScreenTest : public ::testing::Test {
  protected:

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "console/console.h"
 #include "console/headless_device.h"
+#include "settings/settings.h"
 #include "ui/dialog.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "console/console.h"
 #include "console/headless_device.h"
 #include "core/time.h"

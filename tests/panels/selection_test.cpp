@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "app/settings.h"
 #include "panels/panel.h"
+#include "settings/settings.h"
 #include "tests/panels/panel_test_support.h"
 
 namespace {

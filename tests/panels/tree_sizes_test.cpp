@@ -11,12 +11,12 @@
 
 #include <string>
 
-#include "app/settings.h"
 #include "panels/change_directory.h"
 #include "panels/panel.h"
 #include "panels/reread.h"
 #include "panels/selection.h"
 #include "panels/tree.h"
+#include "settings/settings.h"
 #include "tests/panels/tree_test_support.h"
 
 namespace {

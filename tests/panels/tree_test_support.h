@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "core/utf8.h"
 #include "panels/tree.h"
 #include "panels/tree_set.h"
+#include "settings/settings.h"
 #include "tests/panels/panel_test_support.h"
 
 // "/(a(b,c),d)": each node's name and, in parentheses, its children in

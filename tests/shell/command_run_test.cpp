@@ -15,12 +15,12 @@
 #include <string>
 #include <thread>
 
-#include "app/settings.h"
 #include "console/console.h"
 #include "console/headless_device.h"
 #include "console/screen_text.h"
 #include "core/utf8.h"
-#include "shell/environment.h"
+#include "settings/environment.h"
+#include "settings/settings.h"
 #include "shell/program_lookup.h"
 #include "shell/shell_quote.h"
 

@@ -15,7 +15,7 @@
 #include "panels/tree.h"
 #include "panels/tree_panel.h"
 #include "panels/tree_set.h"
-#include "shell/environment.h"
+#include "settings/environment.h"
 #include "tests/panels/panel_test_support.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/message_box.h"

@@ -11,8 +11,8 @@
 
 #include <string>
 
-#include "app/settings.h"
 #include "core/utf8.h"
+#include "settings/settings.h"
 #include "tests/fileops/panel_command_test_support.h"
 #include "ui/message_box.h"
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "console/console.h"
 #include "console/headless_device.h"
 #include "console/input.h"
+#include "settings/settings.h"
 #include "ui/win.h"
 
 class UiTest : public ::testing::Test {

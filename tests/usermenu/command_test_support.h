@@ -26,7 +26,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/settings.h"
 #include "console/console.h"
 #include "console/headless_device.h"
 #include "console/input.h"
@@ -37,7 +36,8 @@
 #include "panels/panel.h"
 #include "panels/reread.h"
 #include "panels/selection.h"
-#include "shell/environment.h"
+#include "settings/environment.h"
+#include "settings/settings.h"
 #include "tests/panels/panel_test_support.h"
 
 inline std::string Utf8(const Westring& text) { return ToUtf8(text).c_str(); }

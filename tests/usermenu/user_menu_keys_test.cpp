@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app_paths.h"
 #include "app/application.h"
 #include "app/settings_file.h"
 #include "archive/compress_command.h"
+#include "settings/app_paths.h"
 #include "tests/usermenu/command_test_support.h"
 #include "ui/menu_bar.h"
 #include "usermenu/menu_editing.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_paths.h"
 #include "app/panel_pair.h"
+#include "settings/app_paths.h"
 #include "tests/usermenu/command_test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "archive/archiver_definition.h"
+#include "settings/archiver_definition.h"
 
 const char* const kArchiveFormatNames[kArchiveFormatCount] = {
     "ZIP", "RAR", "LHARC", "ARJ", "ACE", "HA", "GZIP", "TAR", "7ZIP", "BZIP2", "XZ", "TAR/GZIP", "TAR/BZIP2",

@@ -1,4 +1,4 @@
-#include "app/app_paths.h"
+#include "settings/app_paths.h"
 
 #include <limits.h>
 #include <pwd.h>

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "archive/archiver_definition.h"
 #include "core/estring.h"
 #include "core/westring.h"
+#include "settings/archiver_definition.h"
 
 // The screen elements that have a colour of their own, in the order of the
 // colour list of the settings file.

@@ -1,4 +1,4 @@
-#include "shell/environment.h"
+#include "settings/environment.h"
 
 #include <ctype.h>
 #include <stdlib.h>

@@ -2,8 +2,8 @@
 // The directives of [General Options]: each key, the kind of its value, the
 // setting it fills and its default, in the order they are written.
 
-#include "app/settings.h"
 #include "core/estring.h"
+#include "settings/settings.h"
 
 enum class ValueKind {
   kSwitch,      // on / off

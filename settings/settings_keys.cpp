@@ -1,4 +1,4 @@
-#include "app/settings_keys.h"
+#include "settings/settings_keys.h"
 
 #include <errno.h>
 #include <limits.h>
