@@ -1,7 +1,10 @@
 #pragma once
 // Copying and moving one entry (a file, a symbolic link or a directory
-// tree) with the overwrite policy, its questions and the error questions,
-// on paths. The panel commands call these once per tagged entry.
+// tree) with the overwrite policy, its questions and the error questions.
+// The panel commands call these once per tagged entry, with paths; a tree
+// is walked relative to its open directories, so that its depth is bounded
+// by nothing but the file system and the cost per entry does not grow with
+// it.
 //
 // Results follow the per-entry convention: 0 done (or skipped by the
 // user), -1 stop the whole command, anything positive: this entry failed.

@@ -12,7 +12,6 @@
 #include "fileops/fault_injection.h"
 #include "fileops/file_error.h"
 #include "fileops/operation_state.h"
-#include "fileops/path_util.h"
 
 namespace fileops {
 
@@ -55,7 +54,8 @@ int WriteAll(int out, const char* data, size_t size) {
 
 }  // namespace
 
-int CopyFileData(int in, int out, bool regularFiles, const std::string& sourceForMessages, CopyProgress* progress) {
+int CopyFileData(int in, int out, bool regularFiles, const std::function<Westring()>& shownSource,
+                 CopyProgress* progress) {
   bool useRange = regularFiles;
   size_t block = kFirstBlock;
   int64_t copied = 0;
@@ -102,7 +102,7 @@ int CopyFileData(int in, int out, bool regularFiles, const std::string& sourceFo
       bool retry;
       {
         ProgressPause pause(progress);
-        retry = ReportFileError(code, ToDisplay(sourceForMessages));
+        retry = ReportFileError(code, shownSource());
       }
       if (!retry) return code < 0 ? -1 : kResultFailedReported;
       readErrors = 0;

@@ -1,7 +1,9 @@
 #pragma once
 // Moving the bytes of one file (internal to fileops/).
 
-#include <string>
+#include <functional>
+
+#include "core/westring.h"
 
 class CopyProgress;
 
@@ -13,8 +15,10 @@ namespace fileops {
 // read and write through a buffer of up to 1 MiB. Blocks are sized to take
 // about 50 ms each, so that Esc, the break key and the progress window act
 // several times a second. Three I/O errors in a row ask the user (Retry,
-// Skip: kResultFailedReported, Cancel: -1). Returns 0, -1 (cancelled),
+// Skip: kResultFailedReported, Cancel: -1); shownSource gives the path the
+// question shows (built only then). Returns 0, -1 (cancelled),
 // kResultFailedReported or an errno value.
-int CopyFileData(int in, int out, bool regularFiles, const std::string& sourceForMessages, CopyProgress* progress);
+int CopyFileData(int in, int out, bool regularFiles, const std::function<Westring()>& shownSource,
+                 CopyProgress* progress);
 
 }  // namespace fileops

@@ -57,7 +57,7 @@ void CopyProgress::ShowEntry(const Westring& source, const Westring& destination
                              const Westring& title) {
   {
     std::lock_guard<std::mutex> hold(lock_);
-    const int room = g_console ? g_console->Columns() - 10 : 70;
+    const int room = NameWidth();
     source_ = ShortenMiddle(source, room);
     destination_ = ShortenMiddle(destination, room);
     countText_ = count > 1 ? Westring(Estring::Printf("(%d of %d)", number, count)) : Westring();
@@ -77,6 +77,8 @@ void CopyProgress::ShowEntry(const Westring& source, const Westring& destination
   dirty_ = true;
   if (g_console) StartThread();
 }
+
+int CopyProgress::NameWidth() { return g_console ? g_console->Columns() - 10 : 70; }
 
 void CopyProgress::StartThread() {
   if (thread_.joinable() || !g_console) return;

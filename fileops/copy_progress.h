@@ -50,6 +50,9 @@ class CopyProgress {
   // of count)" when count is above 1, and the title. Makes the window (or
   // widens it) and starts the thread.
   void ShowEntry(const Westring& source, const Westring& destination, int number, int count, const Westring& title);
+  // The width the names are shortened to (callers that shorten long paths
+  // cheaply themselves pass them already this short).
+  static int NameWidth();
 
   // The thread draws once more and ends; the window stays.
   void StopThread();

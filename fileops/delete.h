@@ -1,10 +1,18 @@
 #pragma once
-// Deleting files and directory trees on paths, with the read-only policy,
-// the tree question and the "Deleting the file" window. The panel's Delete
-// command and the move (which deletes its sources) call these.
+// Deleting files and directory trees, with the read-only policy, the tree
+// question and the "Deleting the file" window. The panel's Delete command
+// and the move (which deletes its sources) call these with paths; a tree
+// is walked relative to its open directories, so that any depth goes.
+//
+// A deleted entry's line leaves its directory's descript.ion. Inside a
+// tree each description file is written once, when the walk leaves its
+// directory (or is stopped there); files deleted one of many are written
+// off at the finish call.
 //
 // Results: 1 deleted, 0 skipped (or left because something inside was
 // skipped), -1 stop the whole command.
+
+#include <dirent.h>
 
 #include <functional>
 #include <string>
@@ -15,8 +23,8 @@ class CopyProgress;
 
 enum DeleteFileMode : int {
   kDeleteSingle = 0,       // one file on its own: the window closes afterwards
-  kDeleteOneOfMany = 1,    // the window stays for the next file
-  kDeleteFinish = 2,       // closes the window; no path
+  kDeleteOneOfMany = 1,    // the window stays for the next file; descriptions are written at the finish
+  kDeleteFinish = 2,       // closes the window and writes the descriptions; no path
   kDeleteQuiet = 3,        // no window is made
   kDeletePartialCopy = 4,  // quiet, and read-only files go without asking
 };
@@ -65,12 +73,24 @@ int DeleteFile(const Westring& path, int mode, CopyProgress* progress = nullptr)
 int DeleteDirectory(const Westring& path, const EntryFilter& filter = EntryFilter(), CopyProgress* progress = nullptr);
 
 namespace fileops {
+
+class DescriptionFile;
+struct Place;
+
 int DeleteFile(const std::string& path, int mode, CopyProgress* progress);
+// The same for an entry of a walk. Its description line goes from
+// descriptions (its directory's file, written when the caller flushes it).
+// type: what the directory listing said it is (DT_UNKNOWN: not known).
+int DeleteFileAt(const Place& place, int mode, CopyProgress* progress, DescriptionFile* descriptions,
+                 unsigned char type = DT_UNKNOWN);
 // Removes a source directory that a move has emptied (a leftover
-// descript.ion goes with it). A directory that still holds something (an
-// entry the user skipped) stays without a question: kResultFailedReported.
-// Other failures get ReportFileError with Retry.
-int RemoveMovedDirectory(const std::string& path, CopyProgress* progress);
+// descript.ion goes with it): 0 when it went. A directory that still holds
+// something (an entry the user skipped) stays without a question:
+// kResultFailedReported. Other failures get ReportFileError with Retry.
+int RemoveMovedDirectory(const Place& place, CopyProgress* progress, DescriptionFile* descriptions);
 // Best effort, no questions: for the engine's own partial copies.
-void RemoveTreeSilently(const std::string& path);
+void RemoveTreeSilently(const Place& place);
+// Tells the tree cache that the directory at path is gone.
+void TellTreeCacheRemoved(const std::string& path);
+
 }  // namespace fileops

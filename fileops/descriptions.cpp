@@ -1,11 +1,12 @@
 #include "fileops/descriptions.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <vector>
 
 #include "core/replace_file.h"
 #include "core/std_file.h"
@@ -21,20 +22,23 @@ constexpr size_t kMaxLineBytes = 4096;
 // engine changed it.
 std::atomic<uint64_t> g_descriptionWrites{1};
 
-std::string DescriptionPath(const std::string& directory) { return fileops::JoinPath(directory, kDescriptionFile); }
-
-// The lines of the file without their line ends; false when it cannot be
-// read (missing, unreadable).
-bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
+// The lines of the file (relative to dir) without their line ends; false
+// when it cannot be read (missing, unreadable), with errno set.
+bool ReadLines(int dir, const std::string& path, std::vector<std::string>& lines) {
   lines.clear();
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = openat(dir, path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   std::string data;
   char buffer[16384];
   ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0) data.append(buffer, size_t(n));
+  while ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0) data.append(buffer, size_t(n));
+  const int error = errno;
   close(fd);
-  if (n < 0) return false;
+  if (n < 0) {
+    errno = error;
+    return false;
+  }
   size_t start = 0;
   while (start < data.size()) {
     size_t end = data.find('\n', start);
@@ -48,15 +52,35 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
   return true;
 }
 
-// Replaces the file by lines, so that a failed write leaves the old
-// descriptions (and the old file's mode); no lines deletes it.
-void WriteLines(const std::string& directory, const std::vector<std::string>& lines) {
+// The descriptions of the lines by name (the first line of a name counts).
+void IndexLines(const std::vector<std::string>& lines, std::unordered_map<std::string, std::string>& index) {
+  index.clear();
+  for (const std::string& line : lines) {
+    std::string name;
+    size_t start;
+    if (ParseDescriptionLine(line, &name, &start)) index.emplace(std::move(name), line.substr(start));
+  }
+}
+
+// Where the file in directory (relative to dir) can be named by a path:
+// inside a walk, through the descriptor's link in /proc, which leads to the
+// directory however deep it is.
+std::string PathAt(int dir, const std::string& directory) {
+  const std::string path = fileops::JoinPath(directory, kDescriptionFile);
+  if (dir == AT_FDCWD || path[0] == '/') return path;
+  return "/proc/self/fd/" + std::to_string(dir) + "/" + path;
+}
+
+// Replaces the file (in directory, relative to dir) by lines, so that a
+// failed write leaves the old descriptions (and the old file's mode); no
+// lines deletes it.
+void WriteLines(int dir, const std::string& directory, const std::vector<std::string>& lines) {
   ++g_descriptionWrites;
-  const std::string path = DescriptionPath(directory);
   if (lines.empty()) {
-    unlink(path.c_str());
+    unlinkat(dir, fileops::JoinPath(directory, kDescriptionFile).c_str(), 0);
     return;
   }
+  const std::string path = PathAt(dir, directory);
   ReplaceFileOptions options;
   options.newFileMode = 0644;
   ReplaceFile(
@@ -68,22 +92,6 @@ void WriteLines(const std::string& directory, const std::vector<std::string>& li
         }
       },
       options);
-}
-
-// Removes every line for name; true when there was one.
-bool EraseName(std::vector<std::string>& lines, const std::string& name) {
-  bool erased = false;
-  for (size_t i = 0; i < lines.size();) {
-    std::string lineName;
-    size_t start;
-    if (ParseDescriptionLine(lines[i], &lineName, &start) && lineName == name) {
-      lines.erase(lines.begin() + long(i));
-      erased = true;
-    } else {
-      ++i;
-    }
-  }
-  return erased;
 }
 
 }  // namespace
@@ -119,51 +127,95 @@ DescriptionContext::DescriptionContext(const Westring& directory) : directory_(f
 void DescriptionContext::Load() {
   generation_ = g_descriptionWrites.load();
   loaded_ = true;
-  if (!ReadLines(DescriptionPath(directory_), lines_)) lines_.clear();
+  std::vector<std::string> lines;
+  if (!ReadLines(AT_FDCWD, fileops::JoinPath(directory_, kDescriptionFile), lines)) lines.clear();
+  IndexLines(lines, descriptions_);
 }
 
 bool DescriptionContext::Find(const std::string& name, std::string* description) {
   if (directory_.empty()) return false;
   if (!loaded_ || generation_ != g_descriptionWrites.load()) Load();
-  for (const std::string& line : lines_) {
-    std::string lineName;
-    size_t start;
-    if (ParseDescriptionLine(line, &lineName, &start) && lineName == name) {
-      *description = line.substr(start);
-      return true;
-    }
-  }
-  return false;
+  const auto found = descriptions_.find(name);
+  if (found == descriptions_.end()) return false;
+  *description = found->second;
+  return true;
 }
 
 namespace fileops {
 
-void AddDescription(const std::string& directory, const std::string& name, const std::string& description) {
+bool DescriptionFile::Find(int dir, const std::string& name, std::string* description) {
+  if (!present_) return false;
+  if (!loaded_) {
+    loaded_ = true;
+    std::vector<std::string> lines;
+    if (ReadLines(dir, JoinPath(directory_, kDescriptionFile), lines)) IndexLines(lines, descriptions_);
+  }
+  const auto found = descriptions_.find(name);
+  if (found == descriptions_.end()) return false;
+  *description = found->second;
+  return true;
+}
+
+void DescriptionFile::Add(const std::string& name, const std::string& description) {
   if (!DescribableName(name)) return;
+  changes_[name] = Change{changeCount_++, true, FormatDescriptionLine(name, description)};
+}
+
+void DescriptionFile::Remove(const std::string& name) {
+  if (present_) changes_[name] = Change{changeCount_++, false, std::string()};
+}
+
+void DescriptionFile::Forget() {
+  present_ = loaded_ = false;
+  descriptions_.clear();
+  changes_.clear();
+}
+
+void DescriptionFile::Flush(int dir) {
+  if (changes_.empty()) return;
   std::vector<std::string> lines;
-  if (!ReadLines(DescriptionPath(directory), lines) && errno != ENOENT) return;
-  EraseName(lines, name);
-  lines.push_back(FormatDescriptionLine(name, description));
-  WriteLines(directory, lines);
+  const bool read = ReadLines(dir, JoinPath(directory_, kDescriptionFile), lines);
+  if (!read && errno != ENOENT) {
+    // Unreadable: better left as it is than written from nothing.
+    changes_.clear();
+    return;
+  }
+  // A file without lines goes whenever it is touched.
+  bool changed = read && lines.empty();
+  std::vector<std::string> kept;
+  kept.reserve(lines.size());
+  for (std::string& line : lines) {
+    std::string name;
+    size_t start;
+    if (ParseDescriptionLine(line, &name, &start) && changes_.count(name)) {
+      changed = true;
+      continue;
+    }
+    kept.push_back(std::move(line));
+  }
+  std::vector<const Change*> added;
+  for (const auto& change : changes_)
+    if (change.second.add) added.push_back(&change.second);
+  std::sort(added.begin(), added.end(), [](const Change* a, const Change* b) { return a->order < b->order; });
+  for (const Change* change : added) kept.push_back(change->line);
+  changed = changed || !added.empty();
+  changes_.clear();
+  if (changed) {
+    WriteLines(dir, directory_, kept);
+    present_ = !kept.empty();
+  }
+}
+
+void AddDescription(const std::string& directory, const std::string& name, const std::string& description) {
+  DescriptionFile file(directory);
+  file.Add(name, description);
+  file.Flush(AT_FDCWD);
 }
 
 void RemoveDescription(const std::string& directory, const std::string& name) {
-  std::vector<std::string> lines;
-  if (!ReadLines(DescriptionPath(directory), lines)) return;
-  if (EraseName(lines, name) || lines.empty()) WriteLines(directory, lines);
-}
-
-void CopyDescription(DescriptionContext* context, const std::string& source, const std::string& destination) {
-  DescriptionContext own(DirName(source));
-  if (!context) context = &own;
-  std::string description;
-  if (!context->Find(BaseName(source), &description)) return;
-  AddDescription(DirName(destination), BaseName(destination), description);
-}
-
-void MoveDescription(DescriptionContext* context, const std::string& source, const std::string& destination) {
-  CopyDescription(context, source, destination);
-  RemoveDescription(DirName(source), BaseName(source));
+  DescriptionFile file(directory);
+  file.Remove(name);
+  file.Flush(AT_FDCWD);
 }
 
 }  // namespace fileops

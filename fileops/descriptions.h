@@ -16,11 +16,12 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
+#include <unordered_map>
 
 #include "core/westring.h"
 
-// The descriptions of one directory, read once when first needed.
+// The descriptions of one directory, read once when first needed (and
+// again after the engine wrote any description file).
 class DescriptionContext {
  public:
   DescriptionContext() = default;
@@ -38,7 +39,7 @@ class DescriptionContext {
   std::string directory_;
   bool loaded_ = false;
   uint64_t generation_ = 0;  // of the writes, when loaded
-  std::vector<std::string> lines_;
+  std::unordered_map<std::string, std::string> descriptions_;
 };
 
 // The name a line describes, and where its description starts.
@@ -48,18 +49,53 @@ std::string FormatDescriptionLine(const std::string& name, const std::string& de
 // Whether a line written for name reads back as name.
 bool DescribableName(const std::string& name);
 
-// Path-level operations on the byte names of the file system.
 namespace fileops {
+
+// The description file of one directory while an operation works in it:
+// read when first needed, changed in memory and written once by Flush, so
+// that a directory of many described entries costs one read and one write
+// instead of one of each per entry. Flush reads the file again and applies
+// only this object's own changes, so two of them on one file (a rename
+// within a directory) do not undo each other's work.
+class DescriptionFile {
+ public:
+  // directory: where the file is, relative to the descriptor the calls
+  // are given ("" for that directory itself). present: false when the
+  // directory's listing showed no descript.ion, so nothing is ever read.
+  explicit DescriptionFile(std::string directory = std::string(), bool present = true)
+      : directory_(std::move(directory)), present_(present) {}
+
+  bool Find(int dir, const std::string& name, std::string* description);
+  // Gives name a line of its own (replacing any line it had).
+  void Add(const std::string& name, const std::string& description);
+  // Takes name's line away.
+  void Remove(const std::string& name);
+  // The description file itself was deleted: nothing is left to change.
+  void Forget();
+  // Writes the changes; a file left without lines is deleted.
+  void Flush(int dir);
+
+ private:
+  struct Change {
+    uint64_t order;
+    bool add;
+    std::string line;
+  };
+
+  std::string directory_;
+  bool present_;
+  bool loaded_ = false;
+  std::unordered_map<std::string, std::string> descriptions_;  // as read
+  std::unordered_map<std::string, Change> changes_;
+  uint64_t changeCount_ = 0;
+};
+
+// Path-level operations that write at once.
 // Replaces any line for name in directory's file by one with description.
 void AddDescription(const std::string& directory, const std::string& name, const std::string& description);
 // Removes the line for name; a file left without lines is deleted.
 void RemoveDescription(const std::string& directory, const std::string& name);
-// The description of the source (found in context, the source directory's
-// descriptions, or read afresh when it is null) given to the destination,
-// in the destination's directory.
-void CopyDescription(DescriptionContext* context, const std::string& source, const std::string& destination);
-// Copies it, then removes it from the source's directory.
-void MoveDescription(DescriptionContext* context, const std::string& source, const std::string& destination);
+
 }  // namespace fileops
 
 // The same for callers that hold wide paths.

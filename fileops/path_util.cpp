@@ -9,9 +9,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <initializer_list>
+#include <string_view>
 #include <vector>
 
 #include "core/utf8.h"
+#include "ui/message_box.h"
 
 namespace fileops {
 
@@ -119,12 +122,12 @@ std::string RandomSuffix() {
 
 }  // namespace
 
-int CreateTemporaryFile(const std::string& directory, std::string* path) {
+int CreateTemporaryFile(int dir, const std::string& directory, std::string* name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = JoinPath(directory, ".vkl-" + RandomSuffix());
-    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    std::string candidate = JoinPath(directory, ".vkl-" + RandomSuffix());
+    const int fd = openat(dir, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
-      *path = std::move(name);
+      *name = std::move(candidate);
       return fd;
     }
     if (errno != EEXIST) return -errno;
@@ -132,13 +135,13 @@ int CreateTemporaryFile(const std::string& directory, std::string* path) {
   return -EEXIST;
 }
 
-int WithTemporaryName(const std::string& directory, std::string* path, int (*create)(const std::string&, void*),
-                      void* context) {
+int WithTemporaryName(int dir, const std::string& directory, std::string* name,
+                      int (*create)(int dir, const std::string& name, void* context), void* context) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = JoinPath(directory, ".vkl-" + RandomSuffix());
-    const int error = create(name, context);
+    std::string candidate = JoinPath(directory, ".vkl-" + RandomSuffix());
+    const int error = create(dir, candidate, context);
     if (error == 0) {
-      *path = std::move(name);
+      *name = std::move(candidate);
       return 0;
     }
     if (error != EEXIST) return error;
@@ -146,23 +149,62 @@ int WithTemporaryName(const std::string& directory, std::string* path, int (*cre
   return EEXIST;
 }
 
-int RenameNoReplace(const std::string& oldPath, const std::string& newPath) {
-  if (renameat2(AT_FDCWD, oldPath.c_str(), AT_FDCWD, newPath.c_str(), RENAME_NOREPLACE) == 0) return 0;
+int RenameNoReplace(int oldDir, const std::string& oldName, int newDir, const std::string& newName) {
+  if (renameat2(oldDir, oldName.c_str(), newDir, newName.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno == EEXIST) {
     // On a file system that ignores case, "a" exists as "A": a change of
     // case is no replacement. (Only case: two hard links of one file must
     // not count, since rename between them does nothing.)
     struct stat a, b;
-    if (oldPath != newPath && strcasecmp(oldPath.c_str(), newPath.c_str()) == 0 && lstat(oldPath.c_str(), &a) == 0 &&
-        lstat(newPath.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
-      return rename(oldPath.c_str(), newPath.c_str()) == 0 ? 0 : errno;
+    if (oldName != newName && strcasecmp(oldName.c_str(), newName.c_str()) == 0 &&
+        fstatat(oldDir, oldName.c_str(), &a, AT_SYMLINK_NOFOLLOW) == 0 &&
+        fstatat(newDir, newName.c_str(), &b, AT_SYMLINK_NOFOLLOW) == 0 && a.st_dev == b.st_dev &&
+        a.st_ino == b.st_ino)
+      return renameat(oldDir, oldName.c_str(), newDir, newName.c_str()) == 0 ? 0 : errno;
     return EEXIST;
   }
   if (errno != EINVAL && errno != ENOSYS) return errno;
   // A file system without the flag: test first (the race is theirs).
   struct stat st;
-  if (lstat(newPath.c_str(), &st) == 0) return EEXIST;
-  return rename(oldPath.c_str(), newPath.c_str()) == 0 ? 0 : errno;
+  if (fstatat(newDir, newName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  return renameat(oldDir, oldName.c_str(), newDir, newName.c_str()) == 0 ? 0 : errno;
+}
+
+namespace {
+
+// Bytes [from, from + count) of the concatenation of parts.
+std::string Slice(std::initializer_list<std::string_view> parts, size_t from, size_t count) {
+  std::string out;
+  for (std::string_view part : parts) {
+    if (out.size() >= count) break;
+    if (from >= part.size()) {
+      from -= part.size();
+      continue;
+    }
+    const std::string_view piece = part.substr(from, count - out.size());
+    out.append(piece.data(), piece.size());
+    from = 0;
+  }
+  return out;
+}
+
+}  // namespace
+
+Westring ShortenedDisplay(const std::string& directory, const std::string& name, int width) {
+  const std::string_view slash = !directory.empty() && directory.back() != '/' ? "/" : "";
+  const size_t total = directory.size() + slash.size() + name.size();
+  // A character takes at most four bytes: a path of more than four bytes a
+  // character is longer than width for sure, and only its ends are shown.
+  if (width < 4) {
+    const int room = width > 0 ? width : 0;
+    return ToDisplay(Slice({directory, slash, name}, 0, size_t(room) * 4 + 4)).Left(room);
+  }
+  if (total <= size_t(width) * 4 + 8) return ShortenMiddle(ToDisplay(Slice({directory, slash, name}, 0, total)), width);
+  const int left = (width - 3) / 2, right = width - 3 - left;
+  // A few bytes more at each end make up for a character cut in two there.
+  const size_t leftBytes = size_t(left) * 4 + 4, rightBytes = size_t(right) * 4 + 4;
+  return ToDisplay(Slice({directory, slash, name}, 0, leftBytes)).Left(left) + L"..." +
+         ToDisplay(Slice({directory, slash, name}, total - rightBytes, rightBytes)).Right(right);
 }
 
 }  // namespace fileops

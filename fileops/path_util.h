@@ -4,6 +4,7 @@
 // that names which are not valid UTF-8 survive a copy unchanged; Westring
 // is used only at the public interface and for display.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -37,16 +38,28 @@ std::string ResolvedPath(const std::string& path);
 // components).
 bool IsInsideOrAt(const std::string& path, const std::string& directory);
 
-// Makes a file that did not exist, ".vkl-" and six random characters in
-// directory, opened for writing with O_EXCL and mode 0600. Returns the
-// descriptor (name in *path) or -errno.
-int CreateTemporaryFile(const std::string& directory, std::string* path);
-// A fresh temporary name in directory, for a link or a file moved aside;
-// create(name) returns 0 or an errno, and EEXIST makes it try another name.
-int WithTemporaryName(const std::string& directory, std::string* path, int (*create)(const std::string&, void*),
-                      void* context);
+// The displayed form of JoinPath(directory, name) shortened to width
+// characters as ShortenMiddle does, made from the two ends of the path
+// only, so that showing an entry deep in a tree costs the same as showing
+// one near its top.
+Westring ShortenedDisplay(const std::string& directory, const std::string& name, int width);
 
-// rename that never replaces: EEXIST when newPath exists.
-int RenameNoReplace(const std::string& oldPath, const std::string& newPath);
+// Temporary entries are named ".vkl-" and six random characters, in
+// directory (a path relative to dir; empty: dir itself); *name receives the
+// new entry's name relative to dir.
+
+// Makes a file that did not exist, opened for writing with O_EXCL and mode
+// 0600. Returns the descriptor or -errno.
+int CreateTemporaryFile(int dir, const std::string& directory, std::string* name);
+// A fresh temporary name, for a link or an entry moved aside: create(dir,
+// name, context) returns 0 or an errno, and EEXIST makes it try another.
+int WithTemporaryName(int dir, const std::string& directory, std::string* name,
+                      int (*create)(int dir, const std::string& name, void* context), void* context);
+
+// rename that never replaces: EEXIST when the new name exists.
+int RenameNoReplace(int oldDir, const std::string& oldName, int newDir, const std::string& newName);
+inline int RenameNoReplace(const std::string& oldPath, const std::string& newPath) {
+  return RenameNoReplace(AT_FDCWD, oldPath, AT_FDCWD, newPath);
+}
 
 }  // namespace fileops

@@ -144,12 +144,39 @@ TEST_F(DeleteTest, DescribedEntriesGoWithTheirTree) {
 TEST_F(DeleteTest, AFilterLeavesTheDirectoryWithWhatItDidNotMatch) {
   Write("tree/a.txt", "a");
   Write("tree/b.log", "b");
+  Write("tree/sub/c.txt", "c");
+  Write("tree/descript.ion", "a.txt gone\r\nb.log stays\r\nsub goes when emptied\r\n");
   g_settings.confirmations = kConfirmDeleteTree;
   const EntryFilter onlyText = [](const Westring& name) { return name.Right(4).EqualsExact(L".txt"); };
   EXPECT_EQ(DeleteDirectory(W("tree"), onlyText), 0);
   EXPECT_FALSE(Exists("tree/a.txt"));
+  EXPECT_FALSE(Exists("tree/sub"));
   EXPECT_TRUE(Exists("tree/b.log"));
+  EXPECT_EQ(Read("tree/descript.ion"), "b.log stays\r\n") << "it lists exactly what is left";
   EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(DeleteTest, FilesDeletedOneOfManyLoseTheirLinesByTheFinish) {
+  Write("d/descript.ion", "a one\r\nb two\r\nc three\r\n");
+  for (const char* name : {"d/a", "d/b", "d/c"}) Write(name, "x");
+  EXPECT_EQ(DeleteFile(W("d/a"), kDeleteOneOfMany), 1);
+  EXPECT_EQ(DeleteFile(W("d/c"), kDeleteOneOfMany), 1);
+  EXPECT_EQ(DeleteFile(Westring(), kDeleteFinish), 0);
+  EXPECT_EQ(Read("d/descript.ion"), "b two\r\n");
+  EXPECT_EQ(DeleteFile(W("d/b"), kDeleteOneOfMany), 1);
+  EXPECT_EQ(DeleteFile(Westring(), kDeleteFinish), 0);
+  EXPECT_FALSE(Exists("d/descript.ion"));
+}
+
+TEST_F(DeleteTest, ALinkIsNoDirectoryToEmpty) {
+  MakeTree("target");
+  Link(P("target"), "link");
+  g_settings.confirmations = kConfirmDeleteTree;
+  Answer({kAnswerOk});
+  EXPECT_EQ(DeleteDirectory(W("link")), 0);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].message, L"Directory does not exist, cannot delete");
+  EXPECT_TRUE(Exists("target/sub/deeper/c.txt")) << "what the link leads to stays";
 }
 
 TEST_F(DeleteTest, AMissingDirectoryIsReported) {
