@@ -14,7 +14,7 @@
 CConsole* g_console = nullptr;
 
 CConsole::CConsole(std::unique_ptr<ConsoleDevice> device)
-    : device_(std::move(device)), fontFamily_("DejaVu Sans Mono") {
+    : fontFamily_("DejaVu Sans Mono"), device_(std::move(device)) {
   device_->Attach(this);
   scrollBackHook_ = [this](int line) { g_scrollBack.SaveLine(*this, line); };
   SetUpScreen();
@@ -22,8 +22,8 @@ CConsole::CConsole(std::unique_ptr<ConsoleDevice> device)
 }
 
 CConsole::~CConsole() {
-  delete terminal_;
-  terminal_ = nullptr;
+  // The terminal draws as it goes; the device still shows it.
+  DetachTerminal();
 }
 
 // ---------------------------------------------------------------- set-up
@@ -203,6 +203,7 @@ void CConsole::PutCells(int column, int line, int width, int height, const Cell*
 
 Cell* CConsole::GetCells(int column, int line, int width, int height) const {
   if (width <= 0 || height <= 0) return new Cell[1]{Cell{0, 0}};
+  DeviceLock lock(device_.get());
   Cell* block = new Cell[size_t(width) * height];
   for (int l = 0; l < height; ++l) {
     for (int c = 0; c < width; ++c) {
@@ -215,6 +216,7 @@ Cell* CConsole::GetCells(int column, int line, int width, int height) const {
 }
 
 void CConsole::GetCells(int column, int line, int width, int height, CellString& out) const {
+  DeviceLock lock(device_.get());
   for (int l = 0; l < height; ++l) {
     for (int c = 0; c < width; ++c) {
       int x = column + c, y = line + l;
@@ -478,7 +480,11 @@ Westring CConsole::SelectedText() const {
 
 bool CConsole::GetEvent(TEvent& event, uint32_t timeoutMs) {
   // What the engine drew must be on its way before it waits for the answer.
-  device_->Flush();
+  // Under the lock: another thread (a progress window) may be drawing.
+  {
+    DeviceLock lock(device_.get());
+    device_->Flush();
+  }
   TEvent* taken = queue_.Get(timeoutMs);
   if (!taken) return false;
   event = *taken;

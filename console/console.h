@@ -118,7 +118,8 @@ class CConsole {
   // The attribute a cell is shown with (reversed inside a shown selection).
   Attribute EffectiveAttribute(int column, int line) const;
 
-  // Read access for devices and tests.
+  // Read access for devices and tests; hold the device lock while another
+  // thread may draw.
   const Cell& CellAt(int column, int line) const { return cells_[size_t(line) * columns_ + column]; }
   const Cell* Cells() const { return cells_.data(); }
 
@@ -158,7 +159,6 @@ class CConsole {
   void PutPointerEvent(int type, int button, int shift, int column, int line);
   void HideSelection();
 
-  std::unique_ptr<ConsoleDevice> device_;
   int columns_ = 80;
   int lines_ = 25;
   int fontSize_ = 12;
@@ -182,6 +182,10 @@ class CConsole {
   // Where dragging selects text, inclusive; all 0 means nowhere.
   int allowedLeft_ = 0, allowedTop_ = 0, allowedRight_ = 0, allowedBottom_ = 0;
   MouseSelection selection_;
+
+  // Last, so that it is destroyed first: a device's threads (the window's
+  // GUI and blink threads) read the cells and must stop while they exist.
+  std::unique_ptr<ConsoleDevice> device_;
 };
 
 // The one console of the process; every part of the engine draws on it.

@@ -8,6 +8,7 @@
 #include "console/cell.h"
 #include "console/rect.h"
 #include "core/estring.h"
+#include "core/mutex.h"
 #include "core/westring.h"
 
 class CConsole;
@@ -19,10 +20,12 @@ class ConsoleDevice {
   // Called once when the console takes the device.
   virtual void Attach(CConsole* console) { console_ = console; }
 
-  // Serialises the engine's drawing with the device's own threads (the GDK
-  // lock in the window). Recursive.
-  virtual void Lock() {}
-  virtual void Unlock() {}
+  // The device lock: it serialises the engine's drawing with every other
+  // thread that draws or reads the cells (a progress thread, the window's
+  // GUI and blink threads), and guards the console's cells, cursor, dirty
+  // rectangle and selection. Recursive. The window uses the GDK lock instead.
+  virtual void Lock() { lock_.Lock(); }
+  virtual void Unlock() { lock_.Unlock(); }
 
   // The console was given a new size or font; the cells are already replaced.
   virtual void Resize(int columns, int lines, const Estring& fontFamily, int fontSize) = 0;
@@ -56,6 +59,9 @@ class ConsoleDevice {
 
  protected:
   CConsole* console_ = nullptr;
+
+ private:
+  CMutex lock_;
 };
 
 // Holds the device lock for a scope.

@@ -6,12 +6,9 @@
 #include <vector>
 
 #include "console/console_device.h"
-#include "core/mutex.h"
 
 class HeadlessDevice : public ConsoleDevice {
  public:
-  void Lock() override { lock_.Lock(); }
-  void Unlock() override { lock_.Unlock(); }
   void Resize(int columns, int lines, const Estring& fontFamily, int fontSize) override;
   void Render(const CellRect& rect) override;
   void Scroll(const CellRect& rect, int count, bool up, Attribute fill) override;
@@ -44,7 +41,4 @@ class HeadlessDevice : public ConsoleDevice {
   Westring title;
   Westring clipboard;
   std::vector<Estring> icons;
-
- private:
-  CMutex lock_;
 };

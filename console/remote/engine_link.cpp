@@ -90,12 +90,14 @@ void CRemoteEngineLink::OnFrame(TFrame& frame) {
 }
 
 void CRemoteEngineLink::Request(uint16_t id, const CParameterList& parameters) {
+  std::lock_guard<std::recursive_mutex> hold(batchLock_);
   if (batch_.IsEmpty()) CFrameWriter::EncodeRequest(batch_, kReqBeginUpdate, CParameterList());
   CFrameWriter::EncodeRequest(batch_, id, parameters);
   if (batch_.Length() > kBatchLimit) Flush();
 }
 
 void CRemoteEngineLink::Flush() {
+  std::lock_guard<std::recursive_mutex> hold(batchLock_);
   if (batch_.IsEmpty()) return;
   CFrameWriter::EncodeRequest(batch_, kReqEndUpdate, CParameterList());
   writer_.SendEncoded(batch_);
@@ -103,9 +105,14 @@ void CRemoteEngineLink::Flush() {
 }
 
 bool CRemoteEngineLink::Query(uint16_t id, const CParameterList& parameters, CParameterList& reply) {
-  Flush();
-  if (closed_) return false;
-  writer_.SendRequest(id, parameters);
+  std::lock_guard<std::mutex> query(queryLock_);
+  {
+    // What was drawn before the query goes out before it.
+    std::lock_guard<std::recursive_mutex> hold(batchLock_);
+    Flush();
+    if (closed_) return false;
+    writer_.SendRequest(id, parameters);
+  }
   uint32_t waited = 0;
   for (;;) {
     lock_.Lock();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -31,11 +32,14 @@ class CRemoteEngineLink : private FrameSink {
   // accepted it.
   bool Hello();
 
+  // Every call below may come from any thread: the engine's and a progress
+  // window's draw at once.
+
   // Adds a request to the batch.
   void Request(uint16_t id, const CParameterList& parameters);
   // Sends the batch and this request, then waits for its reply (replies
-  // come in the order of the queries). False when the link has closed or
-  // no reply came in time.
+  // come in the order of the queries, so one query waits at a time). False
+  // when the link has closed or no reply came in time.
   bool Query(uint16_t id, const CParameterList& parameters, CParameterList& reply);
   // Sends what is batched.
   void Flush();
@@ -64,7 +68,10 @@ class CRemoteEngineLink : private FrameSink {
   std::thread reader_;
   int wakePipe_[2] = {-1, -1};  // tells the reader to stop
 
-  Estring batch_;  // encoded requests not yet sent, after a BeginUpdate
+  std::recursive_mutex batchLock_;  // guards batch_, and keeps its frames in order on the wire
+  Estring batch_;                   // encoded requests not yet sent, after a BeginUpdate
+
+  std::mutex queryLock_;  // one query at a time: the next reply is its answer
 
   CMutex lock_;  // guards what follows
   CEvent replyArrived_;

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/headless_device.h"
@@ -527,5 +531,47 @@ void RunMirrorTrial(bool withPointer) {
 TEST(ConsoleIncremental, RendersAndScrollsShowEveryChange) { RunMirrorTrial(false); }
 
 TEST(ConsoleIncremental, RendersShowEveryChangeWhileTextIsSelected) { RunMirrorTrial(true); }
+
+// ------------------------------------------------------------ destruction
+
+// A device whose own thread keeps drawing until the device is destroyed,
+// as the window's cursor-blink thread does; its destruction takes a while,
+// as ending the GTK main loop does.
+class BlinkingDevice : public HeadlessDevice {
+ public:
+  ~BlinkingDevice() override {
+    usleep(100000);
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  void Start() {
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        DeviceLock lock(this);
+        const Cell* cells = console_->Cells();
+        unsigned sum = 0;
+        for (int i = 0; i < console_->Columns() * console_->Lines(); ++i) sum += unsigned(cells[i].ch);
+        sink_ = sum;
+      }
+    });
+  }
+
+ private:
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<unsigned> sink_{0};
+};
+
+TEST(ConsoleLifetime, TheDevicesThreadsStopBeforeTheCellsAreFreed) {
+  for (int round = 0; round < 3; ++round) {
+    auto device = std::make_unique<BlinkingDevice>();
+    BlinkingDevice* blinking = device.get();
+    auto console = std::make_unique<CConsole>(std::move(device));
+    // Large enough that freeing the cells hands their pages back at once.
+    console->SetSize(400, 250);
+    blinking->Start();
+    console.reset();
+  }
+}
 
 }  // namespace
