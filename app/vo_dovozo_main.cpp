@@ -41,8 +41,13 @@ int main(int argc, char** argv) {
   CParameterList reply;
   int32_t columns = 80, lines = 25;
   if (!link.Query(kReqGetSize, CParameterList(), reply) || !reply.GetInteger(0, columns) ||
-      !reply.GetInteger(1, lines) || columns < 1 || lines < 1) {
+      !reply.GetInteger(1, lines)) {
     fprintf(stderr, "vo-dovozo: the front end did not tell its screen size\n");
+    return 1;
+  }
+  if (!SizeIsShowable(columns, lines)) {
+    fprintf(stderr, "vo-dovozo: the front end tells a screen of %d x %d; a screen has 1 to %d columns and lines\n",
+            int(columns), int(lines), CConsole::kMaxSide);
     return 1;
   }
 

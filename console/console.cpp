@@ -17,7 +17,7 @@ CConsole::CConsole(std::unique_ptr<ConsoleDevice> device)
     : fontFamily_("DejaVu Sans Mono"), device_(std::move(device)) {
   device_->Attach(this);
   scrollBackHook_ = [this](int line) { g_scrollBack.SaveLine(*this, line); };
-  SetUpScreen();
+  SetSize(columns_, lines_);
   SetTitle(Westring(L"VK/L"));
 }
 
@@ -36,12 +36,24 @@ void CConsole::SetUpScreen() {
   device_->Resize(columns_, lines_, fontFamily_, fontSize_);
 }
 
+void CConsole::FitSize(TScreenSize& size) {
+  size.columns = std::max(1, std::min(size.columns, kMaxSide));
+  size.lines = std::max(1, std::min(size.lines, kMaxSide));
+  if (size.fontFamily.IsEmpty()) size.fontFamily = fontFamily_;
+  if (size.fontSize == 0) size.fontSize = fontSize_;
+  size.fontSize = std::max(kMinFontSize, std::min(size.fontSize, kMaxFontSize));
+  DeviceLock lock(device_.get());
+  device_->FitSize(size);
+}
+
 bool CConsole::SetSize(int columns, int lines, const Estring& fontFamily, int fontSize) {
   DeviceLock lock(device_.get());
-  columns_ = std::max(1, columns);
-  lines_ = std::max(1, lines);
-  if (!fontFamily.IsEmpty()) fontFamily_ = fontFamily;
-  if (fontSize != 0) fontSize_ = fontSize;
+  TScreenSize size{columns, lines, fontFamily, fontSize};
+  FitSize(size);
+  columns_ = size.columns;
+  lines_ = size.lines;
+  fontFamily_ = size.fontFamily;
+  fontSize_ = size.fontSize;
   cursorColumn_ = std::min(cursorColumn_, columns_ - 1);
   cursorLine_ = std::min(cursorLine_, lines_ - 1);
   SetUpScreen();

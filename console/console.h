@@ -25,6 +25,12 @@ class CConsole {
   using TEvent = TConsoleEvent;
   using CEventQueue = CConsoleEventQueue;
 
+  // The largest screen any device may be given, in cells, and the font sizes
+  // a console accepts. No display shows more; larger requests (a hostile
+  // settings file, a broken remote peer) are cut to these.
+  static constexpr int kMaxSide = 4096;
+  static constexpr int kMinFontSize = 4, kMaxFontSize = 200;
+
   // The console owns the device.
   explicit CConsole(std::unique_ptr<ConsoleDevice> device);
   ~CConsole();
@@ -33,8 +39,12 @@ class CConsole {
 
   ConsoleDevice* Device() { return device_.get(); }
 
-  // Set-up.
+  // Set-up. The size is cut to what the device can show (see FitSize).
   bool SetSize(int columns, int lines, const Estring& fontFamily = Estring(), int fontSize = 0);
+  // Lowers size to what SetSize would give: the limits above, then the
+  // device's. An empty family or a font size of 0 is filled in with the
+  // present font.
+  void FitSize(TScreenSize& size);
   void GetSize(int& columns, int& lines) const;
   int Columns() const { return columns_; }
   int Lines() const { return lines_; }

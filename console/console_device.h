@@ -13,6 +13,21 @@
 
 class CConsole;
 
+// A screen size with its font; a font size of 0 or an empty family means the
+// console's present one.
+struct TScreenSize {
+  int columns = 0;
+  int lines = 0;
+  Estring fontFamily;
+  int fontSize = 0;
+
+  bool operator==(const TScreenSize& other) const {
+    return columns == other.columns && lines == other.lines && fontSize == other.fontSize &&
+           fontFamily.EqualsExact(other.fontFamily.c_str());
+  }
+  bool operator!=(const TScreenSize& other) const { return !(*this == other); }
+};
+
 class ConsoleDevice {
  public:
   virtual ~ConsoleDevice() = default;
@@ -26,6 +41,11 @@ class ConsoleDevice {
   // rectangle and selection. Recursive. The window uses the GDK lock instead.
   virtual void Lock() { lock_.Lock(); }
   virtual void Unlock() { lock_.Unlock(); }
+
+  // Lowers size to the largest the device can show (a window cannot be
+  // larger than its screen or than the pixels X and Cairo allow); a device
+  // without such limits leaves it. Lock held.
+  virtual void FitSize(TScreenSize& size) {}
 
   // The console was given a new size or font; the cells are already replaced.
   virtual void Resize(int columns, int lines, const Estring& fontFamily, int fontSize) = 0;

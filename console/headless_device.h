@@ -9,6 +9,11 @@
 
 class HeadlessDevice : public ConsoleDevice {
  public:
+  // Stands in for a screen of limited size when maxColumns or maxLines is set.
+  void FitSize(TScreenSize& size) override {
+    if (maxColumns > 0 && size.columns > maxColumns) size.columns = maxColumns;
+    if (maxLines > 0 && size.lines > maxLines) size.lines = maxLines;
+  }
   void Resize(int columns, int lines, const Estring& fontFamily, int fontSize) override;
   void Render(const CellRect& rect) override;
   void Scroll(const CellRect& rect, int count, bool up, Attribute fill) override;
@@ -38,6 +43,7 @@ class HeadlessDevice : public ConsoleDevice {
   int cursorChanges = 0;
   int resizes = 0;
   int beeps = 0;
+  int maxColumns = 0, maxLines = 0;  // 0: no limit
   Westring title;
   Westring clipboard;
   std::vector<Estring> icons;

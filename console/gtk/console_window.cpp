@@ -3,6 +3,7 @@
 #include <gdkmm/display.h>
 #include <gdkmm/pixbuf.h>
 #include <gdkmm/pixmap.h>
+#include <gdkmm/screen.h>
 #include <gtk/gtk.h>
 #include <gtkmm/clipboard.h>
 #include <gtkmm/main.h>
@@ -21,6 +22,11 @@
 #include "core/utf8.h"
 
 namespace {
+
+// X pixmaps and Cairo image surfaces are at most this many pixels a side.
+constexpr int kMaxSurfaceSide = 32767;
+// The smallest screen worth shrinking the font for.
+constexpr int kUsableColumns = 80, kUsableLines = 25;
 
 // U+202D LEFT-TO-RIGHT OVERRIDE: the cells are a grid in logical order, so
 // right-to-left text must not be reordered across cells.
@@ -80,6 +86,9 @@ bool CConsoleDrawingArea::EnsurePixmap() {
   if (!window) return false;
   const CConsole& console = window_.Console();
   const int width = window_.CellWidth() * console.Columns(), height = window_.CellHeight() * console.Lines();
+  // The console was fitted to the screen; this only keeps a surface Cairo
+  // cannot make from ever being asked for.
+  if (width <= 0 || height <= 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) return false;
   pixmap_ = Gdk::Pixmap::create(window, width, height, window->get_depth());
   if (!pixmap_) return false;
   Cairo::RefPtr<Cairo::Context> cr = pixmap_->create_cairo_context();
@@ -258,41 +267,74 @@ void CConsoleWindow::RunBlinkThread() {
 void CConsoleWindow::Lock() { gdk_threads_enter(); }
 void CConsoleWindow::Unlock() { gdk_threads_leave(); }
 
-void CConsoleWindow::MeasureFont() {
+CConsoleWindow::CellMetrics CConsoleWindow::MeasureCell(const Pango::FontDescription& font, int fontSize) {
   Glib::RefPtr<Pango::Context> context = area_.get_pango_context();
-  Glib::RefPtr<Pango::Font> font = context ? context->load_font(font_) : Glib::RefPtr<Pango::Font>();
-  int width = 0, height = 0, baseline = 0;
-  if (font) {
+  Glib::RefPtr<Pango::Font> loaded = context ? context->load_font(font) : Glib::RefPtr<Pango::Font>();
+  CellMetrics cell;
+  if (loaded) {
     // Glyph number 65 (an index, not the letter A) gives the cell in the
     // monospaced fonts the console is meant for.
-    Pango::Rectangle logical = font->get_glyph_logical_extents(65);
-    width = logical.get_width() / 1024;
-    height = logical.get_height() / 1024;
-    baseline = -logical.get_y() / 1024;
-    if (width <= 0 || height <= 0) {
-      Pango::FontMetrics metrics = font->get_metrics();
-      width = metrics.get_approximate_char_width() / PANGO_SCALE;
-      height = (metrics.get_ascent() + metrics.get_descent()) / PANGO_SCALE;
-      baseline = metrics.get_ascent() / PANGO_SCALE;
+    Pango::Rectangle logical = loaded->get_glyph_logical_extents(65);
+    cell.width = logical.get_width() / 1024;
+    cell.height = logical.get_height() / 1024;
+    cell.baseline = -logical.get_y() / 1024;
+    if (cell.width <= 0 || cell.height <= 0) {
+      Pango::FontMetrics metrics = loaded->get_metrics();
+      cell.width = metrics.get_approximate_char_width() / PANGO_SCALE;
+      cell.height = (metrics.get_ascent() + metrics.get_descent()) / PANGO_SCALE;
+      cell.baseline = metrics.get_ascent() / PANGO_SCALE;
     }
   }
-  if (width <= 0 || height <= 0) {
+  if (cell.width <= 0 || cell.height <= 0) {
     // No usable font at all: a cell in proportion to the point size.
-    const int pixels = std::max(4, console_->FontSize() * 4 / 3);
-    width = std::max(2, pixels * 3 / 5);
-    height = pixels + pixels / 4;
-    baseline = pixels;
+    const int pixels = std::max(4, fontSize * 4 / 3);
+    cell.width = std::max(2, pixels * 3 / 5);
+    cell.height = pixels + pixels / 4;
+    cell.baseline = pixels;
   }
-  if (baseline <= 0 || baseline > height) baseline = height * 4 / 5;
-  cellWidth_ = width;
-  cellHeight_ = height;
-  baseline_ = baseline;
+  if (cell.baseline <= 0 || cell.baseline > cell.height) cell.baseline = cell.height * 4 / 5;
+  return cell;
+}
+
+namespace {
+
+Pango::FontDescription FontOf(const Estring& family, int fontSize) {
+  Pango::FontDescription font(family.c_str());
+  font.set_size(fontSize * 1024);
+  return font;
+}
+
+}  // namespace
+
+void CConsoleWindow::FitSize(TScreenSize& size) {
+  // The screen bounds the window; X pixmaps and Cairo surfaces bound it
+  // even where a screen is larger.
+  Glib::RefPtr<Gdk::Screen> screen = get_screen();
+  const int maxWidth = std::min(kMaxSurfaceSide, screen ? screen->get_width() : kMaxSurfaceSide);
+  const int maxHeight = std::min(kMaxSurfaceSide, screen ? screen->get_height() : kMaxSurfaceSide);
+  CellMetrics cell = MeasureCell(FontOf(size.fontFamily, size.fontSize), size.fontSize);
+  // A font so large that not even a usable screen fits gives way to a
+  // smaller one; cells grow about in proportion to the point size.
+  const int usableColumns = std::min(size.columns, kUsableColumns);
+  const int usableLines = std::min(size.lines, kUsableLines);
+  while (size.fontSize > CConsole::kMinFontSize &&
+         (cell.width * usableColumns > maxWidth || cell.height * usableLines > maxHeight)) {
+    const double scale = std::min(double(maxWidth) / (cell.width * usableColumns),
+                                  double(maxHeight) / (cell.height * usableLines));
+    const int smaller = std::min(size.fontSize - 1, int(size.fontSize * scale));
+    size.fontSize = std::max(CConsole::kMinFontSize, smaller);
+    cell = MeasureCell(FontOf(size.fontFamily, size.fontSize), size.fontSize);
+  }
+  size.columns = std::max(1, std::min(size.columns, maxWidth / cell.width));
+  size.lines = std::max(1, std::min(size.lines, maxHeight / cell.height));
 }
 
 void CConsoleWindow::Resize(int columns, int lines, const Estring& fontFamily, int fontSize) {
-  font_ = Pango::FontDescription(fontFamily.c_str());
-  font_.set_size(fontSize * 1024);
-  MeasureFont();
+  font_ = FontOf(fontFamily, fontSize);
+  const CellMetrics cell = MeasureCell(font_, fontSize);
+  cellWidth_ = cell.width;
+  cellHeight_ = cell.height;
+  baseline_ = cell.baseline;
   const int width = cellWidth_ * columns, height = cellHeight_ * lines;
   set_resizable(true);
   resize(width, height);

@@ -51,6 +51,7 @@ class CConsoleWindow : public Gtk::Window, public ConsoleDevice {
   // ConsoleDevice.
   void Lock() override;
   void Unlock() override;
+  void FitSize(TScreenSize& size) override;
   void Resize(int columns, int lines, const Estring& fontFamily, int fontSize) override;
   void Render(const CellRect& rect) override;
   void PrepareScroll(const CellRect& rect) override;
@@ -87,7 +88,10 @@ class CConsoleWindow : public Gtk::Window, public ConsoleDevice {
   bool HandleKey(GdkEventKey* event);
   void EnsureInputMethod();
   static void OnCommit(GtkIMContext* context, const char* text, void* self);
-  void MeasureFont();
+  struct CellMetrics {
+    int width = 0, height = 0, baseline = 0;
+  };
+  CellMetrics MeasureCell(const Pango::FontDescription& font, int fontSize);
 
   CConsoleDrawingArea area_;
   std::thread guiThread_;

@@ -3,6 +3,10 @@
 #include "console/console.h"
 #include "console/remote/request_ids.h"
 
+bool SizeIsShowable(int columns, int lines) {
+  return columns >= 1 && lines >= 1 && columns <= CConsole::kMaxSide && lines <= CConsole::kMaxSide;
+}
+
 void CRemoteEngineDevice::Resize(int columns, int lines, const Estring& fontFamily, int fontSize) {
   if (adopting_) return;
   CParameterList p, reply;
@@ -10,7 +14,19 @@ void CRemoteEngineDevice::Resize(int columns, int lines, const Estring& fontFami
   p.AddInteger(lines);
   p.AddString(fontFamily);
   p.AddInteger(fontSize);
-  link_.Query(kReqSetSize, p, reply);
+  int32_t done = 0;
+  if (!link_.Query(kReqSetSize, p, reply) || !reply.GetInteger(0, done) || done == 1) return;
+  // The front end cannot show that size (a window larger than its screen):
+  // the engine takes the size the front end has, or it would draw outside
+  // the screen that is really there.
+  int32_t shownColumns = 0, shownLines = 0;
+  if (!link_.Query(kReqGetSize, CParameterList(), reply) || !reply.GetInteger(0, shownColumns) ||
+      !reply.GetInteger(1, shownLines) || !SizeIsShowable(shownColumns, shownLines) ||
+      (shownColumns == columns && shownLines == lines))
+    return;
+  adopting_ = true;
+  console_->SetSize(shownColumns, shownLines);
+  adopting_ = false;
 }
 
 void CRemoteEngineDevice::Render(const CellRect& rect) {

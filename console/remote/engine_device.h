@@ -5,6 +5,10 @@
 #include "console/console_device.h"
 #include "console/remote/engine_link.h"
 
+// Whether a size the front end tells can be a console's: what a front end
+// shows, it shows within the console's limits.
+bool SizeIsShowable(int columns, int lines);
+
 class CRemoteEngineDevice : public ConsoleDevice {
  public:
   explicit CRemoteEngineDevice(CRemoteEngineLink& link) : link_(link) {}

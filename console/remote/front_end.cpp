@@ -12,8 +12,7 @@
 namespace {
 
 // Sizes a hostile or broken engine could ask for that no screen has.
-constexpr int kMaxScreenSide = 4096;
-constexpr int kMinFontSize = 4, kMaxFontSize = 200;
+constexpr int kMaxScreenSide = CConsole::kMaxSide;
 // No position, size or count of a screen comes near this; refusing larger
 // integers keeps every sum of a position and a size within int.
 constexpr int32_t kMaxRequestInteger = 1 << 24;
@@ -194,18 +193,28 @@ void CRemoteFrontEnd::Hello(const CParameterList& p) {
 
 void CRemoteFrontEnd::SetSize(const CParameterList& p) {
   int32_t v[2];
-  if (p.Count() < 2 || !Integers(p, 0, 2, v) || v[0] < 1 || v[1] < 1 || v[0] > kMaxScreenSide ||
-      v[1] > kMaxScreenSide) {
+  if (p.Count() < 2 || !Integers(p, 0, 2, v) || v[0] < 1 || v[1] < 1) {
     ReplyIntegers({0});
     return;
   }
+  TScreenSize wanted{v[0], v[1], Estring(), 0};
   Estring family;
-  int32_t size = 0;
-  if (p.Count() == 4 && p.GetString(2, family) && p.GetInteger(3, size) && size >= kMinFontSize &&
-      size <= kMaxFontSize)
-    console_.SetSize(v[0], v[1], family, size);
-  else
-    console_.SetSize(v[0], v[1]);
+  int32_t fontSize = 0;
+  if (p.Count() == 4 && p.GetString(2, family) && p.GetInteger(3, fontSize)) {
+    wanted.fontFamily = family;
+    wanted.fontSize = fontSize;
+  }
+  // A size the window cannot show is refused whole rather than cut: the
+  // engine then keeps drawing for the screen that is really there.
+  TScreenSize fitted = wanted;
+  console_.FitSize(fitted);
+  if (wanted.fontFamily.IsEmpty()) wanted.fontFamily = fitted.fontFamily;
+  if (wanted.fontSize == 0) wanted.fontSize = fitted.fontSize;
+  if (fitted != wanted) {
+    ReplyIntegers({0});
+    return;
+  }
+  console_.SetSize(wanted.columns, wanted.lines, wanted.fontFamily, wanted.fontSize);
   ReplyIntegers({1});
 }
 

@@ -81,3 +81,28 @@ wait_for_exit() {
   fi
   wait "$pid"
 }
+
+# wait_for_vk [seconds]: waits for the vk started as VK_PID and puts its
+# exit status in VK_STATUS.
+wait_for_vk() {
+  VK_STATUS=0
+  wait_for_exit "$VK_PID" "${1:-30}" || VK_STATUS=$?
+  VK_PID=
+}
+
+# press_in <window name regex> <key>: focuses the window, presses the key.
+press_in() {
+  local window
+  window=$(find_window "$1")
+  [ -n "$window" ] || { echo "no window named $1" >&2; return 1; }
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  xdotool key "$2"
+}
+
+# quit_vk <key>: F10, then the key once the quit question shows (the
+# focused window is the one that gets them).
+quit_vk() {
+  xdotool key F10
+  wait_for_screen "$VK_SCREEN_DUMP" "Are you sure you want to exit VK/L ?"
+  xdotool key "$1"
+}

@@ -36,14 +36,9 @@ wait_for_screen "$VK_SCREEN_DUMP" "10Quit"
 wait_for_screen "$VK_SCREEN_DUMP" "$SCRATCH>"
 xdotool windowfocus --sync "$WID" 2>/dev/null || true
 
-xdotool key F10
-wait_for_screen "$VK_SCREEN_DUMP" "Are you sure you want to exit VK/L ?"
-xdotool key y
-
-status=0
-wait_for_exit "$VK_PID" 30 || status=$?
-VK_PID=
-[ "$status" -eq 0 ] || fail "vk ended with status $status"
+quit_vk y
+wait_for_vk
+[ "$VK_STATUS" -eq 0 ] || fail "vk ended with status $VK_STATUS"
 
 # An engine that cannot be started.
 rm -f "$VK_SCREEN_DUMP"
@@ -52,13 +47,7 @@ write_ini "$SCRATCH/missing.ini" "$SCRATCH/no-such-engine -l $SCRATCH"
 VK_PID=$!
 
 wait_for_screen "$VK_SCREEN_DUMP" "Failed to start process in OpenConnection"
-WID=$(find_window '^Remote .localhost. ')
-[ -n "$WID" ] || fail "no window titled Remote (localhost) ..."
-xdotool windowfocus --sync "$WID" 2>/dev/null || true
-xdotool key Return
-
-status=0
-wait_for_exit "$VK_PID" 30 || status=$?
-VK_PID=
-[ "$status" -eq 0 ] || fail "vk ended with status $status after a failed start"
+press_in '^Remote .localhost. ' Return || fail "no window titled Remote (localhost) ..."
+wait_for_vk
+[ "$VK_STATUS" -eq 0 ] || fail "vk ended with status $VK_STATUS after a failed start"
 echo "ok"

@@ -21,13 +21,8 @@ wait_for_screen "$VK_SCREEN_DUMP" "UP-DIR"
 wait_for_title "$WID" "$SCRATCH"
 xdotool windowfocus --sync "$WID" 2>/dev/null || true
 
-xdotool key F10
-wait_for_screen "$VK_SCREEN_DUMP" "Are you sure you want to exit VK/L ?"
-xdotool type y
-
-status=0
-wait_for_exit "$VK_PID" || status=$?
-VK_PID=
-[ "$status" -eq 0 ] || { echo "vk ended with status $status" >&2; cat "$SCRATCH/stderr" >&2; exit 1; }
+quit_vk y
+wait_for_vk
+[ "$VK_STATUS" -eq 0 ] || { echo "vk ended with status $VK_STATUS" >&2; cat "$SCRATCH/stderr" >&2; exit 1; }
 [ -d "$HOME/.vkl" ] || { echo "~/.vkl was not created" >&2; exit 1; }
 echo "ok"

@@ -168,4 +168,30 @@ TEST_F(RemoteDevice, ACopyWithItsProgressWindowShowsTheSameScreenAtTheFrontEnd) 
   g_console = nullptr;
 }
 
+// A front end that cannot show the size the engine asks for refuses it; the
+// engine then keeps the size the front end has.
+TEST_F(RemoteDevice, ASizeTheFrontEndRefusesLeavesTheEngineAtTheFrontEndsSize) {
+  ScriptedFrontEnd front;
+  front.Device().maxColumns = 120;
+  front.Device().maxLines = 40;
+  EngineScreen engine(front);
+  const struct {
+    int columns, lines;
+    int expectedColumns, expectedLines;
+  } cases[] = {
+      {100, 30, 100, 30},
+      {1000, 30, 100, 30},
+      {110, 300, 100, 30},
+      {120, 40, 120, 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.lines));
+    engine.console->SetSize(c.columns, c.lines);
+    engine.Sync();
+    EXPECT_EQ(engine.console->Columns(), c.expectedColumns);
+    EXPECT_EQ(engine.console->Lines(), c.expectedLines);
+    EXPECT_EQ(Differences(*engine.console, front.Console()), "");
+  }
+}
+
 }  // namespace

@@ -27,6 +27,7 @@
 #include "console/headless_device.h"
 #include "console/remote/front_end.h"
 #include "console/screen_text.h"
+#include "wire.h"
 
 extern char** environ;
 
@@ -163,6 +164,31 @@ class EngineProcess {
     s << "engine's standard error:\n" << in.rdbuf() << "\nscreen:\n" << ScreenText();
     return s.str();
   }
+  // Reads the engine's requests without serving them until count have
+  // arrived; their descriptions, or fewer when the output ended first.
+  std::vector<std::string> ReadRequests(size_t count) {
+    RecordingSink sink;
+    CFrameParser parser(CFrameParser::Side::kFrontEnd);
+    const auto deadline = Clock::now() + std::chrono::seconds(kPatienceSeconds);
+    char buffer[65536];
+    while (sink.entries.size() < count && Clock::now() < deadline) {
+      pollfd fd = {fromEngine_, POLLIN, 0};
+      if (poll(&fd, 1, 100) <= 0) continue;
+      const ssize_t n = read(fromEngine_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      parser.Feed(buffer, int(n), sink);
+    }
+    return sink.entries;
+  }
+  // Answers with bytes the test built.
+  void SendRaw(const std::string& bytes) { ASSERT_EQ(write(toEngine_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  std::string Errors() const {
+    std::ifstream in(home_ + "/stderr");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
   bool QuestionSeen() const { return questionSeen_; }
   const CRemoteFrontEnd& FrontEnd() const { return *frontEnd_; }
 
@@ -212,6 +238,25 @@ TEST_F(EngineOverProtocol, Ends) {
     EXPECT_TRUE(engine.ServeUntilEnd()) << engine.Diagnostics();
     EXPECT_EQ(engine.WaitForExit(), 0) << engine.Diagnostics();
     EXPECT_EQ(engine.QuestionSeen(), c.asks);
+  }
+}
+
+// A front end that answers GetSize with a size no screen has ends the
+// engine with a message, not with an allocation failure.
+TEST_F(EngineOverProtocol, ScreenSizesBeyondAnyScreenEndTheEngineWithAMessage) {
+  const struct {
+    int32_t columns, lines;
+  } cases[] = {{INT_MAX, INT_MAX}, {100000, 30}, {80, 5000}, {0, 25}, {80, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.lines));
+    EngineProcess engine;
+    ASSERT_NO_FATAL_FAILURE(engine.Start());
+    ASSERT_EQ(engine.ReadRequests(1), std::vector<std::string>{"request 0 n=1 [i:1]"});
+    engine.SendRaw(Wire().Reply(1).Int(1));
+    ASSERT_EQ(engine.ReadRequests(1), std::vector<std::string>{"request 6 n=0 []"});
+    engine.SendRaw(Wire().Reply(2).Int(c.columns).Int(c.lines));
+    EXPECT_EQ(engine.WaitForExit(), 1) << engine.Errors();
+    EXPECT_NE(engine.Errors().find("vo-dovozo: the front end tells a screen of"), std::string::npos) << engine.Errors();
   }
 }
 

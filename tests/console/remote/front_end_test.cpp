@@ -458,6 +458,45 @@ TEST_F(FrontEnd, RequestsAndReplies) {
   }
 }
 
+// A window cannot be larger than its screen: sizes it cannot show are
+// refused whole, and the screen stays as it was.
+TEST_F(FrontEnd, SizesBeyondWhatTheDeviceShowsAreRefused) {
+  const struct {
+    const char* name;
+    std::string request;
+    int32_t reply;
+    const char* size;
+  } cases[] = {
+      {"within the screen", Wire().Request(kReqSetSize, 2).Int(120).Int(40), 1, "120x40 Mono 14"},
+      {"too wide", Wire().Request(kReqSetSize, 2).Int(121).Int(40), 0, "80x25 Mono 14"},
+      {"too tall", Wire().Request(kReqSetSize, 4).Int(100).Int(41).Str("Courier").Int(18), 0, "80x25 Mono 14"},
+      {"at the largest side", Wire().Request(kReqSetSize, 2).Int(CConsole::kMaxSide).Int(30), 0, "80x25 Mono 14"},
+      {"a font beyond any screen", Wire().Request(kReqSetSize, 4).Int(100).Int(30).Str("Courier").Int(1000), 0,
+       "80x25 Mono 14"},
+      {"a font below any size", Wire().Request(kReqSetSize, 4).Int(100).Int(30).Str("Courier").Int(-5), 0,
+       "80x25 Mono 14"},
+      {"a font size of 0 keeps the size", Wire().Request(kReqSetSize, 4).Int(100).Int(30).Str("Courier").Int(0), 1,
+       "100x30 Courier 14"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessDevice* device = new HeadlessDevice;
+    device->maxColumns = 120;
+    device->maxLines = 40;
+    CConsole console{std::unique_ptr<ConsoleDevice>(device)};
+    console.SetSize(80, 25, "Mono", 14);
+    CMemoryFrameWriter writer;
+    CRemoteFrontEnd frontEnd(console, writer);
+    const std::string bytes = kHello + c.request;
+    frontEnd.ProcessInput(bytes.data(), int(bytes.size()));
+    const std::string written(writer.written.c_str(), size_t(writer.written.Length()));
+    EXPECT_EQ(DescribeEngineInput(written).back(), "reply n=1 [i:" + std::to_string(c.reply) + "]");
+    EXPECT_EQ(std::to_string(console.Columns()) + "x" + std::to_string(console.Lines()) + " " +
+                  console.FontFamily().c_str() + " " + std::to_string(console.FontSize()),
+              c.size);
+  }
+}
+
 // The engine never sends a frame larger than the carry-over buffer; one
 // that arrives anyway is dropped and the connection goes on.
 TEST_F(FrontEnd, RequestLargerThanTheBufferIsSkipped) {
