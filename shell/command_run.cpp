@@ -2,19 +2,15 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <string.h>
-#include <sys/ioctl.h>
-#include <termios.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
-#include <wctype.h>
 
 #include <vector>
 
 #include "console/console.h"
+#include "console/pty_child.h"
 #include "console/pty_terminal.h"
 #include "core/error_text.h"
 #include "core/utf8.h"
@@ -27,7 +23,6 @@ std::function<void(const Westring& file)> g_commandEditHook;
 
 namespace {
 
-constexpr int kReadSize = 65535;
 constexpr int kPollMs = 100;
 
 // Programs started in the background are not waited for; this reaps them
@@ -57,6 +52,7 @@ int RunDetached(const Westring& command) {
     return -1;
   }
   if (pid == 0) {
+    ResetSignalsForExec();
     setsid();
     const int null = open("/dev/null", O_RDWR);
     if (null >= 0) {
@@ -69,33 +65,15 @@ int RunDetached(const Westring& command) {
   return 0;
 }
 
-// Keys that reached the event queue rather than the terminal (a remote
-// engine gets its input that way) go to the child too.
-void PassQueuedKeys(CConsole& console) {
-  CConsole::TEvent event;
-  while (console.GetEvent(event, 0)) {
-    PtyTerminal* terminal = console.Terminal();
-    if (!terminal || event.type != CConsole::TEvent::kKey) continue;
-    if (event.character != 0 && event.key == event.character && event.shift == 0)
-      terminal->CharacterInput(wchar_t(event.character));
-    else
-      terminal->KeyInput(KeyCode(event.key), event.shift);
-  }
-}
-
 int RunOnTerminal(CConsole& console, const Westring& command) {
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(console.Lines());
-  size.ws_col = static_cast<unsigned short>(console.Columns());
-  int master = -1, slave = -1;
-  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return -1;
-  fcntl(master, F_SETFD, FD_CLOEXEC);
+  PtyChild child;
+  if (!child.Open(console.Columns(), console.Lines())) return -1;
   // The terminal sends BackSpace as ^H; the erase character must agree, or
   // a password prompt or cat would take ^H as a character.
   termios modes;
-  if (tcgetattr(slave, &modes) == 0) {
+  if (tcgetattr(child.Slave(), &modes) == 0) {
     modes.c_cc[VERASE] = '\b';
-    tcsetattr(slave, TCSANOW, &modes);
+    tcsetattr(child.Slave(), TCSANOW, &modes);
   }
 
   // The reaper must not take this child's exit status.
@@ -104,66 +82,35 @@ int RunOnTerminal(CConsole& console, const Westring& command) {
   sigaddset(&childSignal, SIGCHLD);
   pthread_sigmask(SIG_BLOCK, &childSignal, &previous);
 
-  ChildCommand child(command);
-  const pid_t pid = fork();
-  if (pid < 0) {
+  const ChildCommand arguments(command);
+  const int onTerminal[3] = {-1, -1, -1};
+  if (!child.Start(arguments, false, onTerminal)) {
     const int error = errno;
-    close(master);
-    close(slave);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     MessageBox(Westring(L"Error"), Westring(L"Error forking child process"), FromUtf8(ErrorText(error)), kAnswersOk,
                kMessageError);
     return -1;
   }
-  if (pid == 0) {
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    close(master);
-    dup2(slave, STDIN_FILENO);
-    dup2(slave, STDOUT_FILENO);
-    dup2(slave, STDERR_FILENO);
-    if (slave > STDERR_FILENO) close(slave);
-    _exit(child.Exec());
-  }
 
-  console.AttachTerminal(CreatePtyTerminal(console, master));
-  close(slave);
-  int status = 0;
-  bool running = true;
-  std::vector<char> buffer(kReadSize);
-  for (;;) {
-    if (running) {
-      const pid_t r = waitpid(pid, &status, WNOHANG);
-      if (r == pid) {
-        running = false;
-      } else if (r < 0 && errno != EINTR) {
-        MessageBox(Westring(L"Error"), FromUtf8(Estring::Printf("Error %d waiting for child", errno)), kAnswersOk,
-                   kMessageError);
-        running = false;
-        status = -1;
-      }
+  console.AttachTerminal(CreatePtyTerminal(console, child.Master()));
+  std::vector<pollfd> none;
+  bool waitErrorShown = false;
+  // Keys that reached the event queue rather than the terminal (a remote
+  // engine gets its input that way) go to the child too.
+  const auto anyKey = [](const TConsoleEvent&) { return true; };
+  const auto output = [&console](const char* bytes, int count) { console.Output(bytes, count); };
+  while (child.Step(none, kPollMs, output)) {
+    if (child.WaitError() != 0 && !waitErrorShown) {
+      waitErrorShown = true;
+      MessageBox(Westring(L"Error"), FromUtf8(Estring::Printf("Error %d waiting for child", child.WaitError())),
+                 kAnswersOk, kMessageError);
     }
-    pollfd fd{master, POLLIN, 0};
-    const int ready = poll(&fd, 1, running ? kPollMs : 0);
-    if (ready > 0) {
-      const ssize_t n = read(master, buffer.data(), buffer.size());
-      if (n > 0) {
-        console.Output(buffer.data(), int(n));
-        PassQueuedKeys(console);
-        continue;
-      }
-      // The slave side is closed once every holder of it has gone.
-      if (!running) break;
-    } else if (!running) {
-      break;
-    }
-    PassQueuedKeys(console);
+    PassQueuedKeys(console, anyKey, false);
   }
-  close(master);
   console.DetachTerminal();
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  const int status = child.Status();
+  if (child.WaitError() == 0 && WIFEXITED(status)) return WEXITSTATUS(status);
   return -1;
 }
 

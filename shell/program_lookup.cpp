@@ -11,6 +11,7 @@
 
 #include <atomic>
 
+#include "console/pty_child.h"
 #include "core/utf8.h"
 #include "settings/environment.h"
 #include "settings/settings.h"
@@ -80,6 +81,7 @@ bool IsGuiProgram(const Westring& fullName) {
     return false;
   }
   if (child == 0) {
+    ResetSignalsForExec();
     dup2(out[1], STDOUT_FILENO);
     const int null = open("/dev/null", O_WRONLY);
     if (null >= 0) dup2(null, STDERR_FILENO);

@@ -3,11 +3,8 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <string.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +13,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/pty_child.h"
 #include "console/remote/front_end.h"
 #include "console/terminal_emulator.h"
 #include "core/utf8.h"
@@ -31,63 +29,30 @@ Westring RemoteCommandFor(const Westring& commandTemplate, const Estring& host) 
 namespace {
 
 constexpr int kReadSize = 65535;
+constexpr int kPollMs = 200;
 
-// argv and the environment for the child, built before fork: after fork in
-// a process with threads only async-signal-safe calls are allowed.
-class ChildArguments {
- public:
-  explicit ChildArguments(const Westring& command) {
-    // Words are separated by runs of blanks; there is no quoting.
-    const Estring line = ToUtf8(command);
-    Estring word;
-    for (int i = 0; i <= line.Length(); ++i) {
-      const char c = i < line.Length() ? line.c_str()[i] : ' ';
-      if (c == ' ') {
-        if (!word.IsEmpty()) words_.push_back(word);
-        word.Clear();
-      } else {
-        word.Append(c);
-      }
+// Words are separated by runs of blanks; there is no quoting.
+std::vector<Estring> CommandWords(const Westring& command) {
+  const Estring line = ToUtf8(command);
+  std::vector<Estring> words;
+  Estring word;
+  for (int i = 0; i <= line.Length(); ++i) {
+    const char c = i < line.Length() ? line.c_str()[i] : ' ';
+    if (c == ' ') {
+      if (!word.IsEmpty()) words.push_back(word);
+      word.Clear();
+    } else {
+      word.Append(c);
     }
-    for (Estring& w : words_) argv_.push_back(const_cast<char*>(w.c_str()));
-    argv_.push_back(nullptr);
-    environment_.push_back(Estring("TERM=xterm"));
-    for (char** e = environ; e && *e; ++e)
-      if (strncmp(*e, "TERM=", 5) != 0) environment_.push_back(Estring(*e));
-    for (Estring& e : environment_) envp_.push_back(const_cast<char*>(e.c_str()));
-    envp_.push_back(nullptr);
   }
-  bool IsEmpty() const { return words_.empty(); }
-  char* const* Argv() { return argv_.data(); }
-  char* const* Envp() { return envp_.data(); }
+  return words;
+}
 
- private:
-  std::vector<Estring> words_;
-  std::vector<Estring> environment_;
-  std::vector<char*> argv_;
-  std::vector<char*> envp_;
-};
-
-[[noreturn]] void RunChild(int slave, int master, int inputRead, int inputWrite, int outputRead, int outputWrite,
-                           ChildArguments& arguments) {
-  setsid();
-  ioctl(slave, TIOCSCTTY, 0);
-  close(master);
-  dup2(inputRead, STDIN_FILENO);
-  dup2(outputWrite, STDOUT_FILENO);
-  dup2(outputWrite, STDERR_FILENO);
-  close(inputRead);
-  close(inputWrite);
-  close(outputRead);
-  close(outputWrite);
-  if (slave > STDERR_FILENO) close(slave);
-  if (!arguments.IsEmpty()) execvpe(arguments.Argv()[0], arguments.Argv(), arguments.Envp());
-  // Standard error is the output pipe: the front end shows this before the
-  // handshake.
-  static const char kMessage[] = "Failed to start process in OpenConnection\n";
-  ssize_t ignored = write(STDERR_FILENO, kMessage, sizeof(kMessage) - 1);
-  (void)ignored;
-  _exit(127);
+std::vector<Estring> CommandEnvironment() {
+  std::vector<Estring> environment = {Estring("TERM=xterm")};
+  for (char** e = environ; e && *e; ++e)
+    if (strncmp(*e, "TERM=", 5) != 0) environment.push_back(Estring(*e));
+  return environment;
 }
 
 // The terminal of the remote command while it logs in (a password prompt,
@@ -101,21 +66,7 @@ PtyTerminal* LoginTerminal(CConsole& console, int master) {
   return CreatePtyTerminal(console, master, options);
 }
 
-// A paste (Shift+Insert) waits for the clipboard, so the console queues it
-// instead of handing it to the terminal; before the engine answers it
-// belongs to the login terminal. Every other event stays queued, in order.
-void PassQueuedPasteToLogin(CConsole& console) {
-  std::vector<TConsoleEvent> others;
-  TConsoleEvent event;
-  while (console.GetEvent(event, 0)) {
-    PtyTerminal* terminal = console.Terminal();
-    if (terminal && event.type == TConsoleEvent::kKey && KeyCode(event.key) == KC_SHIFT_INSERT)
-      terminal->KeyInput(KC_SHIFT_INSERT, event.shift);
-    else
-      others.push_back(event);
-  }
-  for (const TConsoleEvent& e : others) console.PutEvent(e);
-}
+bool IsPaste(const TConsoleEvent& event) { return KeyCode(event.key) == KC_SHIFT_INSERT; }
 
 // Sends every console event to the engine until stopped.
 class EventPump {
@@ -123,7 +74,9 @@ class EventPump {
   EventPump(CConsole& console, CRemoteFrontEnd& frontEnd) : console_(console), frontEnd_(frontEnd) {}
   ~EventPump() { Stop(); }
   void Start() {
-    if (!thread_.joinable()) thread_ = std::thread(&EventPump::Run, this);
+    if (thread_.joinable()) return;
+    stop_ = false;
+    thread_ = std::thread(&EventPump::Run, this);
   }
   void Stop() {
     stop_ = true;
@@ -158,31 +111,25 @@ bool ReadInto(int fd, std::vector<char>& buffer, int& count) {
 RemoteOutcome OpenConnection(CConsole& console, const Westring& command) {
   RemoteOutcome outcome;
   console.SetDefaultAttribute(0x07);
-  int columns = 0, lines = 0;
-  console.GetSize(columns, lines);
-
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(lines);
-  size.ws_col = static_cast<unsigned short>(columns);
-  int master = -1, slave = -1, input[2] = {-1, -1}, output[2] = {-1, -1};
-  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0 || pipe2(input, O_CLOEXEC) != 0 ||
+  PtyChild child;
+  int input[2] = {-1, -1}, output[2] = {-1, -1};
+  if (!child.Open(console.Columns(), console.Lines()) || pipe2(input, O_CLOEXEC) != 0 ||
       pipe2(output, O_CLOEXEC) != 0) {
     outcome.errorDetail = FromUtf8(Estring::Printf("Cannot start the remote command: %s", strerror(errno)));
-    for (int fd : {master, slave, input[0], input[1], output[0], output[1]})
+    for (int fd : {input[0], input[1], output[0], output[1]})
       if (fd >= 0) close(fd);
     return outcome;
   }
-  fcntl(master, F_SETFD, FD_CLOEXEC);
-
-  ChildArguments arguments(command);
-  const pid_t child = fork();
-  if (child == 0) RunChild(slave, master, input[0], input[1], output[0], output[1], arguments);
-  close(slave);
+  const ChildArguments arguments(CommandWords(command), CommandEnvironment());
+  // Standard error is the output pipe: the front end shows what the command
+  // says there before the handshake.
+  const int stdio[3] = {input[0], output[1], output[1]};
+  const bool started = child.Start(arguments, true, stdio, "Failed to start process in OpenConnection\n");
+  const int startError = errno;
   close(input[0]);
   close(output[1]);
-  if (child < 0) {
-    outcome.errorDetail = FromUtf8(Estring::Printf("Cannot start the remote command: %s", strerror(errno)));
-    close(master);
+  if (!started) {
+    outcome.errorDetail = FromUtf8(Estring::Printf("Cannot start the remote command: %s", strerror(startError)));
     close(input[1]);
     close(output[0]);
     return outcome;
@@ -195,65 +142,39 @@ RemoteOutcome OpenConnection(CConsole& console, const Westring& command) {
   EventPump pump(console, frontEnd);
   frontEnd.onEstablished = [&pump]() { pump.Start(); };
   console.SetCursorSize(15);
-  console.AttachTerminal(LoginTerminal(console, master));
+  console.AttachTerminal(LoginTerminal(console, child.Master()));
 
-  bool childRunning = true, terminalOpen = true, pipeOpen = true, terminalSeen = false;
+  bool pipeOpen = true, terminalSeen = false;
+  const auto terminalOutput = [&](const char* bytes, int count) {
+    // After the hello the protocol owns the screen.
+    if (frontEnd.IsEstablished()) return;
+    if (!terminalSeen) console.AttachTerminal(LoginTerminal(console, child.Master()));
+    terminalSeen = true;
+    console.Output(bytes, count);
+  };
   std::vector<char> buffer(kReadSize);
-  while (childRunning || terminalOpen || pipeOpen) {
-    if (!frontEnd.IsEstablished()) PassQueuedPasteToLogin(console);
-    if (childRunning) {
-      int status = 0;
-      const pid_t r = waitpid(child, &status, WNOHANG);
-      if (r == child) {
-        childRunning = false;
-      } else if (r < 0) {
-        // Nothing to wait for any more; say so once.
-        if (outcome.errorDetail.IsEmpty())
-          outcome.errorDetail = FromUtf8(Estring::Printf("Error %d waiting for child", errno));
-        childRunning = false;
-      }
-    }
-    pollfd fds[2];
-    int n = 0, terminalIndex = -1, pipeIndex = -1;
-    if (terminalOpen) {
-      fds[n] = pollfd{master, POLLIN, 0};
-      terminalIndex = n++;
-    }
-    if (pipeOpen) {
-      fds[n] = pollfd{output[0], POLLIN, 0};
-      pipeIndex = n++;
-    }
-    if (n == 0) break;
-    // After the command has ended its pipes drain; a short wait rather than
-    // none keeps a descendant that holds them open from spinning the loop.
-    const int ready = poll(fds, nfds_t(n), childRunning ? 200 : 50);
-    if (ready < 0 && errno != EINTR) break;
-    if (ready <= 0) continue;
-    int count = 0;
-    if (terminalIndex >= 0 && fds[terminalIndex].revents) {
-      if (ReadInto(master, buffer, count)) {
-        if (!frontEnd.IsEstablished()) {
-          if (!terminalSeen) console.AttachTerminal(LoginTerminal(console, master));
-          terminalSeen = true;
-          console.Output(buffer.data(), count);
-        }
-      } else {
-        terminalOpen = false;
-      }
-    }
-    if (pipeIndex >= 0 && fds[pipeIndex].revents) {
+  for (;;) {
+    // Before the hello keys go to the login terminal; a paste is queued
+    // first (it waits for the clipboard), the rest waits for the engine.
+    if (!frontEnd.IsEstablished()) PassQueuedKeys(console, IsPaste, true);
+    std::vector<pollfd> fds;
+    if (pipeOpen) fds.push_back(pollfd{output[0], POLLIN, 0});
+    const bool commandGoesOn = child.Step(fds, kPollMs, terminalOutput);
+    if (pipeOpen && fds[0].revents) {
+      int count = 0;
       if (ReadInto(output[0], buffer, count))
         frontEnd.ProcessInput(buffer.data(), count);
       else
         pipeOpen = false;
     }
+    if (!commandGoesOn && !pipeOpen) break;
   }
   pump.Stop();
   console.DetachTerminal();
-  close(master);
   close(input[1]);
   close(output[0]);
-  if (childRunning) waitpid(child, nullptr, 0);
+  if (child.WaitError() != 0)
+    outcome.errorDetail = FromUtf8(Estring::Printf("Error %d waiting for child", child.WaitError()));
   if (frontEnd.VersionRejected()) outcome.errorDetail = Westring(L"Incorrect protocol version");
   outcome.established = frontEnd.IsEstablished();
   return outcome;
