@@ -319,7 +319,7 @@ void CTerminalEmulator::Control(unsigned char byte, bool last) {
         console_.BeginUpdate();
         batchOpen_ = true;
       }
-      column_ = EffectiveColumn();
+      column_ = options_.lineFeedReturns ? 0 : EffectiveColumn();
       LineFeed();
       break;
     case 13:

@@ -19,6 +19,9 @@ struct TTerminalOptions {
   Attribute defaultAttr = kInitialAttribute;  // blank cells and SGR 0
   bool scrollBack = true;                     // lines scrolled off the top go to the console's scroll-back
   char backspace = 8;                         // the byte BackSpace sends
+  // A line feed also returns to the first column, as a terminal's output
+  // processing (ONLCR) does for a program that writes LF alone.
+  bool lineFeedReturns = false;
 };
 
 class CTerminalEmulator : public PtyTerminal, private TerminalParserHandler {

@@ -57,12 +57,14 @@ std::vector<Estring> CommandEnvironment() {
 
 // The terminal of the remote command while it logs in (a password prompt,
 // a host-key question). BackSpace sends DEL, the erase character a fresh
-// pseudo-terminal has, so that a mistyped password can be corrected.
+// pseudo-terminal has, so that a mistyped password can be corrected. Text
+// from the output pipe reaches it too, with bare line feeds.
 PtyTerminal* LoginTerminal(CConsole& console, int master) {
   TTerminalOptions options;
   options.defaultAttr = console.DefaultAttribute();
   options.scrollBack = false;  // the front end shows no scroll-back
   options.backspace = 0x7F;
+  options.lineFeedReturns = true;
   return CreatePtyTerminal(console, master, options);
 }
 

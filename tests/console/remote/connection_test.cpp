@@ -175,4 +175,14 @@ TEST_F(RemoteSession, RealSshAsksItsQuestionOnTheConsole) {
   EXPECT_FALSE(outcome_.established);
 }
 
+// Before the hello a remote shell's message or the engine's usage text
+// arrives with bare line feeds; each line starts at the left edge.
+TEST_F(RemoteSession, LinesBeforeTheHelloStartAtTheLeftEdge) {
+  Start(Script("printf 'first line\\nsecond\\nthird\\n'\nexit 2"));
+  ASSERT_TRUE(Ends());
+  const std::string screen = Screen();
+  for (const char* line : {"\nsecond", "\nthird"}) EXPECT_NE(screen.find(line), std::string::npos) << screen;
+  EXPECT_FALSE(outcome_.established);
+}
+
 }  // namespace
