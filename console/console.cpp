@@ -577,6 +577,7 @@ void CConsole::Wheel(int delta, int shift) {
 }
 
 void CConsole::CloseRequested() {
+  ++closeRequests_;
   TEvent event;
   event.type = TEvent::kKey;
   event.key = int32_t(KC_F10);

@@ -147,8 +147,10 @@ class CConsole {
   bool PointerMotion(int column, int line, int heldButton, int shift);
   void Wheel(int delta, int shift);
   // The window manager asked to close the window: the engine decides, so the
-  // request arrives as F10.
+  // request arrives as F10. Remote mode also counts the requests, to offer
+  // ending a session whose engine does not answer.
   void CloseRequested();
+  int CloseRequests() const { return closeRequests_; }
 
   // Terminal attachment (keys and output go to a child program's terminal).
   void AttachTerminal(PtyTerminal* terminal);  // takes ownership
@@ -185,6 +187,7 @@ class CConsole {
   CEventQueue queue_;
   PtyTerminal* terminal_ = nullptr;
   std::function<void(int)> scrollBackHook_;
+  std::atomic<int> closeRequests_{0};
 
   int updateDepth_ = 0;
   CellRect dirty_;  // empty while nothing waits for EndUpdate

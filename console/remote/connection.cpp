@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -28,8 +29,13 @@ Westring RemoteCommandFor(const Westring& commandTemplate, const Estring& host) 
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int kReadSize = 65535;
 constexpr int kPollMs = 200;
+// While this much waits for an engine that does not read, its requests are
+// not read either: their replies would only pile up.
+constexpr size_t kMaxQueued = 1 << 20;
 
 // Words are separated by runs of blanks; there is no quoting.
 std::vector<Estring> CommandWords(const Westring& command) {
@@ -84,6 +90,7 @@ class EventPump {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
   }
+  bool Running() const { return thread_.joinable(); }
 
  private:
   void Run() {
@@ -99,18 +106,161 @@ class EventPump {
   std::atomic<bool> stop_{false};
 };
 
-bool ReadInto(int fd, std::vector<char>& buffer, int& count) {
-  for (;;) {
-    const ssize_t n = read(fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    count = n > 0 ? int(n) : 0;
-    return n > 0;
+// One run of remote mode: the loop that serves the engine, the login
+// terminal before the hello, and the window's close requests.
+class RemoteSession {
+ public:
+  RemoteSession(CConsole& console, PtyChild& child, int engineInput, int engineOutput,
+                const RemoteSessionOptions& options)
+      : console_(console),
+        child_(child),
+        engineOutput_(engineOutput),
+        options_(options),
+        writer_(engineInput),
+        frontEnd_(console, writer_),
+        pump_(console, frontEnd_),
+        closeRequestsSeen_(console.CloseRequests()) {
+    frontEnd_.onEstablished = [this]() { pump_.Start(); };
   }
+
+  RemoteOutcome Run();
+
+ private:
+  void TerminalOutput(const char* bytes, int count);
+  void ReadEngine();
+  bool LocalEndWanted();
+  bool AskLocalEnd();
+
+  CConsole& console_;
+  PtyChild& child_;
+  const int engineOutput_;
+  const RemoteSessionOptions& options_;
+  CQueuedFrameWriter writer_;
+  CRemoteFrontEnd frontEnd_;
+  EventPump pump_;
+  bool pipeOpen_ = true;
+  bool terminalSeen_ = false;
+  // Everything the command has said, on its terminal or its output: a
+  // close request is answered when this grows.
+  uint64_t heard_ = 0;
+  int closeRequestsSeen_;
+  bool closePending_ = false;  // a close request waits for an answer
+  Clock::time_point closeTime_;
+  uint64_t heardAtClose_ = 0;
+};
+
+void RemoteSession::TerminalOutput(const char* bytes, int count) {
+  heard_ += uint64_t(count);
+  // After the hello the protocol owns the screen.
+  if (frontEnd_.IsEstablished()) return;
+  if (!terminalSeen_) console_.AttachTerminal(LoginTerminal(console_, child_.Master()));
+  terminalSeen_ = true;
+  console_.Output(bytes, count);
+}
+
+void RemoteSession::ReadEngine() {
+  std::vector<char> buffer(kReadSize);
+  for (;;) {
+    const ssize_t n = read(engineOutput_, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      pipeOpen_ = false;
+      return;
+    }
+    heard_ += uint64_t(n);
+    frontEnd_.ProcessInput(buffer.data(), int(n));
+    return;
+  }
+}
+
+// A close request is the engine's to answer (it arrives there as F10). Only
+// when the engine has said nothing since an earlier request, for longer
+// than the stall time, may the user end the session here.
+bool RemoteSession::LocalEndWanted() {
+  const int requests = console_.CloseRequests();
+  if (requests == closeRequestsSeen_) return false;
+  closeRequestsSeen_ = requests;
+  const Clock::time_point now = Clock::now();
+  const bool unanswered = closePending_ && heard_ == heardAtClose_;
+  if (unanswered && now - closeTime_ < std::chrono::milliseconds(options_.stallMs)) return false;
+  if (unanswered && AskLocalEnd()) return true;
+  closePending_ = true;
+  closeTime_ = Clock::now();
+  heardAtClose_ = heard_;
+  return false;
+}
+
+bool RemoteSession::AskLocalEnd() {
+  if (!options_.confirmLocalEnd) return false;
+  // The question reads its keys from the queue and must be seen: the pump
+  // and the login terminal let go of the keys, and a batch the engine left
+  // open is closed.
+  const bool pumping = pump_.Running();
+  pump_.Stop();
+  const bool loginTerminal = console_.Terminal() != nullptr;
+  console_.DetachTerminal();
+  const int depth = console_.UpdateDepth();
+  while (console_.UpdateDepth() > 0) console_.EndUpdate();
+  const bool end = options_.confirmLocalEnd();
+  if (end) return true;
+  for (int i = 0; i < depth; ++i) console_.BeginUpdate();
+  if (loginTerminal) console_.AttachTerminal(LoginTerminal(console_, child_.Master()));
+  if (pumping) pump_.Start();
+  return false;
+}
+
+RemoteOutcome RemoteSession::Run() {
+  RemoteOutcome outcome;
+  console_.SetCursorSize(15);
+  console_.AttachTerminal(LoginTerminal(console_, child_.Master()));
+  const auto output = [this](const char* bytes, int count) { TerminalOutput(bytes, count); };
+  for (;;) {
+    // Before the hello keys go to the login terminal; a paste is queued
+    // first (it waits for the clipboard), the rest waits for the engine.
+    if (!frontEnd_.IsEstablished()) PassQueuedKeys(console_, IsPaste, true);
+    if (LocalEndWanted()) {
+      outcome.endedLocally = true;
+      break;
+    }
+    std::vector<pollfd> fds;
+    int pipeIndex = -1, inputIndex = -1;
+    if (pipeOpen_ && writer_.Queued() < kMaxQueued) {
+      pipeIndex = int(fds.size());
+      fds.push_back(pollfd{engineOutput_, POLLIN, 0});
+    }
+    if (writer_.Queued() > 0) {
+      inputIndex = int(fds.size());
+      fds.push_back(pollfd{writer_.Fd(), POLLOUT, 0});
+    }
+    const int wakeIndex = int(fds.size());
+    fds.push_back(pollfd{writer_.WakeFd(), POLLIN, 0});
+    const bool commandGoesOn = child_.Step(fds, kPollMs, output);
+    if (fds[size_t(wakeIndex)].revents) writer_.ClearWake();
+    if (inputIndex >= 0 && fds[size_t(inputIndex)].revents) writer_.Drain();
+    if (pipeIndex >= 0 && fds[size_t(pipeIndex)].revents) ReadEngine();
+    if (!commandGoesOn && !pipeOpen_) break;
+  }
+  pump_.Stop();
+  console_.DetachTerminal();
+  // An engine that went away inside a batch leaves the screen frozen: what
+  // is shown next (a message) must be seen.
+  while (console_.UpdateDepth() > 0) console_.EndUpdate();
+  if (outcome.endedLocally) child_.Kill();
+  if (child_.WaitError() != 0)
+    outcome.errorDetail = FromUtf8(Estring::Printf("Error %d waiting for child", child_.WaitError()));
+  if (frontEnd_.VersionRejected()) outcome.errorDetail = Westring(L"Incorrect protocol version");
+  outcome.established = frontEnd_.IsEstablished();
+  // The engine ends with status 0 when the user quits it; anything else
+  // after the hello (a killed engine, sshd or ssh) is a lost connection.
+  const int status = child_.Status();
+  const bool endedWell = child_.WaitError() == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  outcome.lost = outcome.established && !outcome.endedLocally && !endedWell && !frontEnd_.VersionRejected();
+  return outcome;
 }
 
 }  // namespace
 
-RemoteOutcome OpenConnection(CConsole& console, const Westring& command) {
+RemoteOutcome OpenConnection(CConsole& console, const Westring& command, const RemoteSessionOptions& options) {
   RemoteOutcome outcome;
   console.SetDefaultAttribute(0x07);
   PtyChild child;
@@ -138,46 +288,11 @@ RemoteOutcome OpenConnection(CConsole& console, const Westring& command) {
   }
   // A closed engine must not kill the front end with SIGPIPE.
   signal(SIGPIPE, SIG_IGN);
-
-  CFdFrameWriter writer(input[1]);
-  CRemoteFrontEnd frontEnd(console, writer);
-  EventPump pump(console, frontEnd);
-  frontEnd.onEstablished = [&pump]() { pump.Start(); };
-  console.SetCursorSize(15);
-  console.AttachTerminal(LoginTerminal(console, child.Master()));
-
-  bool pipeOpen = true, terminalSeen = false;
-  const auto terminalOutput = [&](const char* bytes, int count) {
-    // After the hello the protocol owns the screen.
-    if (frontEnd.IsEstablished()) return;
-    if (!terminalSeen) console.AttachTerminal(LoginTerminal(console, child.Master()));
-    terminalSeen = true;
-    console.Output(bytes, count);
-  };
-  std::vector<char> buffer(kReadSize);
-  for (;;) {
-    // Before the hello keys go to the login terminal; a paste is queued
-    // first (it waits for the clipboard), the rest waits for the engine.
-    if (!frontEnd.IsEstablished()) PassQueuedKeys(console, IsPaste, true);
-    std::vector<pollfd> fds;
-    if (pipeOpen) fds.push_back(pollfd{output[0], POLLIN, 0});
-    const bool commandGoesOn = child.Step(fds, kPollMs, terminalOutput);
-    if (pipeOpen && fds[0].revents) {
-      int count = 0;
-      if (ReadInto(output[0], buffer, count))
-        frontEnd.ProcessInput(buffer.data(), count);
-      else
-        pipeOpen = false;
-    }
-    if (!commandGoesOn && !pipeOpen) break;
+  {
+    RemoteSession session(console, child, input[1], output[0], options);
+    outcome = session.Run();
   }
-  pump.Stop();
-  console.DetachTerminal();
   close(input[1]);
   close(output[0]);
-  if (child.WaitError() != 0)
-    outcome.errorDetail = FromUtf8(Estring::Printf("Error %d waiting for child", child.WaitError()));
-  if (frontEnd.VersionRejected()) outcome.errorDetail = Westring(L"Incorrect protocol version");
-  outcome.established = frontEnd.IsEstablished();
   return outcome;
 }

@@ -2,6 +2,9 @@
 // Remote mode of the front end: run the command that starts the engine on
 // the other host and serve as its console until it has ended.
 
+#include <cstdint>
+#include <functional>
+
 #include "core/estring.h"
 #include "core/westring.h"
 
@@ -15,8 +18,23 @@ Westring RemoteCommandFor(const Westring& commandTemplate, const Estring& host);
 struct RemoteOutcome {
   Westring errorDetail;  // empty when nothing went wrong
   bool established = false;  // the engine said hello
+  // After the hello the command ended otherwise than with status 0: the
+  // engine, its host or the link went away.
+  bool lost = false;
+  // The user ended a session whose engine did not answer.
+  bool endedLocally = false;
+};
+
+struct RemoteSessionOptions {
+  // Asked when the window is closed a second time while the engine has not
+  // answered the first close for stallMs; true ends the session here. The
+  // console belongs to the question while it is asked.
+  std::function<bool()> confirmLocalEnd;
+  uint32_t stallMs = 3000;
 };
 
 // Runs the whole remote mode with command; returns when the command has
-// ended and both its terminal and its output are closed.
-RemoteOutcome OpenConnection(CConsole& console, const Westring& command);
+// ended and both its terminal and its output are closed, or when the user
+// ended the session.
+RemoteOutcome OpenConnection(CConsole& console, const Westring& command,
+                             const RemoteSessionOptions& options = RemoteSessionOptions());

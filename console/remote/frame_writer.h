@@ -3,6 +3,8 @@
 // may come from two threads at once; the lock keeps every frame whole.
 
 #include <cstdint>
+#include <mutex>
+#include <string>
 
 #include "console/remote/parameters.h"
 #include "core/mutex.h"
@@ -42,6 +44,45 @@ class CFdFrameWriter : public CFrameWriter {
 
  private:
   int fd_;
+  bool failed_ = false;
+};
+
+// Frames to a descriptor that must never block the writer: the engine's
+// input, which a stalled engine stops reading. What the descriptor does not
+// take at once waits in a queue, which the protocol loop drains when poll
+// says the descriptor is writable.
+class CQueuedFrameWriter : public CFrameWriter {
+ public:
+  // Makes fd non-blocking; the descriptor stays the caller's to close.
+  explicit CQueuedFrameWriter(int fd);
+  ~CQueuedFrameWriter() override;
+  CQueuedFrameWriter(const CQueuedFrameWriter&) = delete;
+  CQueuedFrameWriter& operator=(const CQueuedFrameWriter&) = delete;
+
+  int Fd() const { return fd_; }
+  // Bytes waiting for the descriptor.
+  size_t Queued() const;
+  // Writes what is queued, as far as the descriptor takes it. False once a
+  // write has failed (the reader is gone); the queue is then dropped.
+  bool Drain();
+  bool Failed() const;
+  // Readable while frames were queued since the last ClearWake, so that a
+  // loop waiting in poll learns that it must wait for POLLOUT too.
+  int WakeFd() const { return wake_[0]; }
+  void ClearWake();
+
+ protected:
+  bool WriteBytes(const char* bytes, int count) override;
+
+ private:
+  // Writes from queue_; lock held.
+  void WriteQueued();
+
+  int fd_;
+  int wake_[2] = {-1, -1};
+  mutable std::mutex queueLock_;  // guards queue_, sent_ and failed_: the event pump and the protocol loop both write
+  std::string queue_;
+  size_t sent_ = 0;  // bytes at the front of queue_ already written
   bool failed_ = false;
 };
 

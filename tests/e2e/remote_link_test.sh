@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Remote mode against scripted engines that misbehave: sizes no screen can
-# show never end the front end.
+# show never end the front end, and a connection lost after the hello is
+# reported and ends vk with a failure status.
 set -euo pipefail
 VK=$1
 . "$(dirname "$0")/lib.sh"
@@ -50,4 +51,14 @@ VK_PID=$!
 wait_for_vk
 [ "$VK_STATUS" -eq 0 ] || fail "vk ended with status $VK_STATUS after sizes beyond the screen"
 
+# The engine goes away after the hello.
+{ hello; } >"$SCRATCH/lost.bin"
+engine lost "sleep 0.5; exit 255"
+rm -f "$VK_SCREEN_DUMP"
+"$VK" "$SCRATCH/lost.ini" -h localhost 2>"$SCRATCH/stderr" &
+VK_PID=$!
+wait_for_screen "$VK_SCREEN_DUMP" "The connection to localhost was lost"
+press_in '^Remote .localhost. ' Return || fail "no window titled Remote (localhost) ..."
+wait_for_vk
+[ "$VK_STATUS" -ne 0 ] || fail "vk ended with status 0 after the connection was lost"
 echo "ok"

@@ -32,6 +32,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Frames a scripted engine writes with printf (octal escapes, little-endian).
+const char kHello[] = "\\277\\373\\000\\000\\001\\000\\000\\000\\004\\000\\001\\000\\000\\000";
+const char kBeginEnd[] = "\\277\\373\\001\\000\\000\\000\\277\\373\\002\\000\\000\\000";
+// GetCells of the whole 80 x 25 screen: a reply of about 4 KB.
+const char kGetCells[] =
+    "\\277\\373\\022\\000\\004\\000"
+    "\\000\\000\\004\\000\\000\\000\\000\\000"
+    "\\000\\000\\004\\000\\000\\000\\000\\000"
+    "\\000\\000\\004\\000\\120\\000\\000\\000"
+    "\\000\\000\\004\\000\\031\\000\\000\\000";
+
 class RemoteSession : public ::testing::Test {
  protected:
   RemoteSession() : console_(std::make_unique<HeadlessDevice>()) {}
@@ -66,7 +77,7 @@ class RemoteSession : public ::testing::Test {
 
   void Start(const std::string& command) {
     session_ = std::thread([this, command] {
-      outcome_ = OpenConnection(console_, FromUtf8(Estring(command.c_str())));
+      outcome_ = OpenConnection(console_, FromUtf8(Estring(command.c_str())), options_);
       done_ = true;
     });
   }
@@ -83,6 +94,13 @@ class RemoteSession : public ::testing::Test {
   bool Shows(const std::string& text) {
     return Within(10, [&] { return Screen().find(text) != std::string::npos; });
   }
+  // The hello has been served once the login terminal is gone.
+  bool Established() {
+    return Within(10, [this] {
+      DeviceLock lock(console_.Device());
+      return console_.Terminal() == nullptr;
+    });
+  }
 
   std::string Screen() {
     DeviceLock lock(console_.Device());
@@ -97,6 +115,7 @@ class RemoteSession : public ::testing::Test {
   }
 
   CConsole console_;
+  RemoteSessionOptions options_;
   RemoteOutcome outcome_;
   std::atomic<bool> done_{false};
   std::thread session_;
@@ -119,6 +138,7 @@ TEST_F(RemoteSession, PromptOfACommandThatClosesItsDescriptorsIsShownAndAnswered
   EXPECT_TRUE(Shows("got abc")) << Screen();
   ASSERT_TRUE(Ends());
   EXPECT_FALSE(outcome_.established);
+  EXPECT_FALSE(outcome_.lost);
 }
 
 // The same with a real ssh against a private sshd on the loopback address,
@@ -183,6 +203,104 @@ TEST_F(RemoteSession, LinesBeforeTheHelloStartAtTheLeftEdge) {
   const std::string screen = Screen();
   for (const char* line : {"\nsecond", "\nthird"}) EXPECT_NE(screen.find(line), std::string::npos) << screen;
   EXPECT_FALSE(outcome_.established);
+  EXPECT_FALSE(outcome_.lost);
+}
+
+// After the hello only an engine that ends with status 0 has ended well.
+TEST_F(RemoteSession, AnEndAfterTheHelloOtherThanStatusZeroIsALostConnection) {
+  const struct {
+    const char* name;
+    const char* end;
+    bool lost;
+  } cases[] = {
+      {"the engine quits", "exit 0", false},
+      {"the engine fails", "exit 1", true},
+      {"ssh reports the connection gone", "exit 255", true},
+      {"the engine is killed", "kill -9 $$", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    done_ = false;
+    Start(Script(std::string("printf '") + kHello + "'\nsleep 0.2\n" + c.end));
+    ASSERT_TRUE(Ends());
+    session_.join();
+    EXPECT_TRUE(outcome_.established);
+    EXPECT_EQ(outcome_.lost, c.lost);
+    EXPECT_FALSE(outcome_.endedLocally);
+  }
+}
+
+// An engine that stops reading its input (and then either says nothing or
+// floods the front end with requests whose replies it never reads) must
+// neither block the front end nor keep the window from closing: a second
+// close request, after the engine has not answered the first for a while,
+// offers to end the session here.
+TEST_F(RemoteSession, ASecondUnansweredCloseOffersToEndTheSession) {
+  const struct {
+    const char* name;
+    std::string engine;
+  } cases[] = {
+      {"an engine that says nothing", std::string("printf '") + kHello + "'\nexec sleep 60"},
+      {"an engine that floods requests and reads nothing",
+       std::string("printf '") + kHello + "'\nwhile :; do printf '" + kGetCells + "' || exit; done"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    done_ = false;
+    std::atomic<int> asked{0};
+    std::atomic<bool> answer{false};
+    options_.stallMs = 300;
+    options_.confirmLocalEnd = [&] {
+      ++asked;
+      return answer.load();
+    };
+    Start(Script(c.engine));
+    ASSERT_TRUE(Established());
+    // The first request is the engine's to answer, and so is a second one
+    // that follows at once.
+    console_.CloseRequested();
+    usleep(100000);
+    console_.CloseRequested();
+    usleep(100000);
+    EXPECT_EQ(asked, 0);
+    // Later the user is asked (as soon as a flood has filled what the front
+    // end queues for it and the engine falls silent); "no" goes on waiting.
+    const auto closeUntilAsked = [&](int times) {
+      return Within(10, [&] {
+        if (asked == times) return true;
+        console_.CloseRequested();
+        usleep(350000);
+        return asked == times;
+      });
+    };
+    ASSERT_TRUE(closeUntilAsked(1)) << "the front end does not react";
+    usleep(100000);
+    EXPECT_FALSE(done_);
+    answer = true;
+    ASSERT_TRUE(closeUntilAsked(2));
+    ASSERT_TRUE(Ends());
+    session_.join();
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(outcome_.endedLocally);
+    EXPECT_FALSE(outcome_.lost);
+  }
+}
+
+TEST_F(RemoteSession, AnEngineThatKeepsTalkingIsNeverOfferedToBeEnded) {
+  std::atomic<int> asked{0};
+  options_.stallMs = 200;
+  options_.confirmLocalEnd = [&] {
+    ++asked;
+    return true;
+  };
+  Start(Script(std::string("printf '") + kHello + "'\nwhile :; do printf '" + kBeginEnd + "' || exit; sleep 0.05; done"));
+  ASSERT_TRUE(Established());
+  for (int i = 0; i < 3; ++i) {
+    console_.CloseRequested();
+    usleep(300000);
+  }
+  EXPECT_EQ(asked, 0);
+  EXPECT_FALSE(done_);
 }
 
 }  // namespace
