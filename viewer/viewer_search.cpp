@@ -1,10 +1,17 @@
 #include "viewer/viewer_search.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
 #include <vector>
 
 #include "core/case_table.h"
+#include "core/utf8.h"
 #include "encoding/code_page_text.h"
 #include "encoding/word_char.h"
+#include "viewer/viewer_lines.h"
 
 namespace {
 
@@ -13,13 +20,234 @@ constexpr int kCancelInterval = 65536;
 
 inline int Fold(int c, bool caseSensitive) { return caseSensitive || c < 0 ? c : int(CaseToLower(wchar_t(c))); }
 
-bool WordAround(TextFile& file, int64_t matchStart, int64_t matchEnd) {
-  file.Seek(matchStart);
+bool IsCaseless(wchar_t c) { return CaseToLower(c) == c && CaseToUpper(c) == c; }
+
+// The character before from and the one at to (-1 for none), for the
+// whole-word test of a match [from, to).
+bool WordAround(TextFile& file, int64_t from, int64_t to) {
+  file.Seek(from);
   const int before = file.PrevChar();
   if (before >= 0 && IsWordChar(wchar_t(before))) return true;
-  file.Seek(matchEnd);
+  file.Seek(to);
   const int after = file.NextChar();
   return after >= 0 && IsWordChar(wchar_t(after));
+}
+
+// The bytes of a file for a search running through it, read straight from
+// the file a quarter of a mebibyte at a time: a search through gigabytes
+// would spend more time handing over 16 KiB blocks between the cache's
+// threads than comparing bytes. The window keeps kMargin bytes behind the
+// direction of travel, more than any candidate reaches back. A read error
+// reads as the end of the file.
+class CScanWindow {
+ public:
+  static constexpr int kSize = 256 * 1024;
+  static constexpr int kMargin = 4096;
+
+  explicit CScanWindow(CachedFile& file) : fd_(file.File().Descriptor()), data_(new uint8_t[kSize]) {}
+
+  int ByteAt(int64_t offset) {
+    const uint64_t i = uint64_t(offset) - uint64_t(start_);
+    if (i < uint64_t(count_)) return data_[i];
+    return Refill(offset);
+  }
+
+ private:
+  int Refill(int64_t offset) {
+    if (offset < 0 || fd_ < 0) return -1;
+    const int64_t start = offset >= start_ + count_ ? std::max<int64_t>(0, offset - kMargin)
+                                                    : std::max<int64_t>(0, offset + kMargin - kSize);
+    int count = 0;
+    while (count < kSize) {
+      const ssize_t n = pread64(fd_, data_.get() + count, size_t(kSize - count), start + count);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      count += int(n);
+    }
+    start_ = start;
+    count_ = count;
+    return offset - start < count ? data_[offset - start] : -1;
+  }
+
+  int fd_;
+  std::unique_ptr<uint8_t[]> data_;
+  int64_t start_ = 0;
+  int count_ = 0;
+};
+
+// The byte search: each file byte is mapped through map before it is
+// compared with the pattern. A skip table holds, for each byte value, its
+// index in the pattern (the last occurrence forward, the first backward),
+// so that a probe on a byte the pattern lacks skips a whole pattern length.
+// accept(candidate) decides a candidate whose bytes match (whole words).
+template <class Accept>
+int64_t ByteSearch(CScanWindow& file, int64_t start, int64_t low, const uint8_t* pattern, int length,
+                   const uint8_t* map, bool reverse, Accept accept, const SearchCancelled& cancelled) {
+  int index[256];
+  std::fill(index, index + 256, -1);
+  if (!reverse) {
+    for (int i = 0; i < length; ++i) index[pattern[i]] = i;
+  } else {
+    for (int i = length - 1; i >= 0; --i) index[pattern[i]] = i;
+  }
+  const int d = reverse ? -1 : 1;
+  int64_t probe = std::max(start, low) + int64_t(length - 1) * d;
+  int steps = 0;
+  for (;;) {
+    if (++steps == kCancelInterval) {
+      steps = 0;
+      if (cancelled && cancelled()) return kSearchCancelled;
+    }
+    if (probe < low) return kSearchNotFound;
+    const int b = file.ByteAt(probe);
+    if (b < 0) return kSearchNotFound;
+    const int i = index[map[b]];
+    if (i < 0) {
+      probe += int64_t(length) * d;
+      continue;
+    }
+    const int64_t candidate = probe - i;
+    bool match = candidate >= low;
+    for (int j = 0; match && j < length; ++j) {
+      const int c = file.ByteAt(candidate + j);
+      match = c >= 0 && map[c] == pattern[j];
+    }
+    if (match && accept(candidate)) return candidate;
+    probe = d > 0 ? candidate + length : candidate - 1;
+  }
+}
+
+// Decoded characters of a stretch of the file, each with its offset.
+class CDecodedChunk {
+ public:
+  // Decodes from `from` until a character would start at or past end, the
+  // end of the file or max characters; returns their count.
+  int Fill(TextFile& file, int64_t from, int64_t end, int max) {
+    if (int(chars_.size()) < max) {
+      chars_.resize(size_t(max));
+      offsets_.resize(size_t(max) + 1);
+    }
+    int n = 0;
+    int64_t p = from;
+    const bool utf8 = file.Kind() == EncodingKind::UTF8;
+    while (n < max && p < end) {
+      if (utf8) {
+        // Plain ASCII needs no decoding; everything else goes through
+        // NextChar, so that both read the file alike.
+        int available = 0;
+        const uint8_t* bytes = file.Span(p, available);
+        if (!bytes) break;
+        const int64_t stop = std::min<int64_t>({int64_t(available), end - p, int64_t(max - n)});
+        int i = 0;
+        for (; i < stop && bytes[i] - 1u < 0x7Fu; ++i) {
+          chars_[size_t(n)] = wchar_t(bytes[i]);
+          offsets_[size_t(n++)] = p + i;
+        }
+        p += i;
+        if (n == max || p >= end) break;
+      }
+      file.Seek(p);
+      const int c = file.NextChar();
+      if (c < 0) break;
+      chars_[size_t(n)] = wchar_t(c);
+      offsets_[size_t(n++)] = p;
+      p = file.Position();
+    }
+    offsets_[size_t(n)] = p;
+    atEnd_ = n < max && p < end;
+    return n;
+  }
+  wchar_t operator[](int i) const noexcept { return chars_[size_t(i)]; }
+  int64_t Offset(int i) const noexcept { return offsets_[size_t(i)]; }
+  // The last Fill stopped at the end of the file.
+  bool AtEnd() const noexcept { return atEnd_; }
+
+ private:
+  std::vector<wchar_t> chars_;
+  std::vector<int64_t> offsets_;  // one more than the characters: where the last one ends
+  bool atEnd_ = false;
+};
+
+// The character search over decoded chunks: a skip table over the low
+// byte of each (folded) pattern character, holding the smallest shift of
+// the characters that share it.
+int64_t ChunkSearch(TextFile& file, int64_t start, const std::vector<int>& pattern, const ViewerSearchOptions& options,
+                    const SearchCancelled& cancelled) {
+  const int length = int(pattern.size());
+  const bool cased = options.caseSensitive;
+  const int64_t low = file.DataStart();
+  // The shift that puts the pattern's nearest character of the same low
+  // byte over the character just past the window.
+  int shift[256];
+  std::fill(shift, shift + 256, length + 1);
+  for (int k = 0; k < length; ++k) {
+    int& s = shift[pattern[size_t(k)] & 0xFF];
+    s = std::min(s, options.reverse ? k + 1 : length - k);
+  }
+  const int max = std::max(kSearchChunkChars, 4 * length);
+  CDecodedChunk chunk;
+  auto matchesAt = [&](int i) {
+    for (int k = 0; k < length; ++k)
+      if (Fold(chunk[i + k], cased) != pattern[size_t(k)]) return false;
+    return true;
+  };
+  auto accepted = [&](int i, int n) {
+    if (!options.wholeWord) return true;
+    const int64_t from = chunk.Offset(i), to = chunk.Offset(i + length);
+    if (i > 0 && i + length < n) return !IsWordChar(chunk[i - 1]) && !IsWordChar(chunk[i + length]);
+    return !WordAround(file, from, to);
+  };
+
+  if (!options.reverse) {
+    int64_t from = std::max(start, low);
+    for (;;) {
+      if (cancelled && cancelled()) return kSearchCancelled;
+      const int n = chunk.Fill(file, from, INT64_MAX, max);
+      for (int i = 0; i + length <= n;) {
+        if (matchesAt(i) && accepted(i, n)) return chunk.Offset(i);
+        if (i + length >= n) break;
+        i += shift[Fold(chunk[i + length], cased) & 0xFF];
+      }
+      if (chunk.AtEnd() || n < length) return kSearchNotFound;
+      // A match that starts in the last length - 1 characters goes on past
+      // the chunk: the next one starts there.
+      from = chunk.Offset(n - length + 1);
+    }
+  }
+
+  // Backward: matches that end at or before the end of the character at
+  // start.
+  CViewerLines lines(file);
+  file.Seek(std::max(start, low));
+  file.NextChar();
+  int64_t end = file.Position();
+  for (;;) {
+    if (cancelled && cancelled()) return kSearchCancelled;
+    const int64_t from = std::max(low, lines.AlignToChar(std::max(low, end - int64_t(max))));
+    const int n = chunk.Fill(file, from, end, max + 4);
+    for (int i = n - length; i >= 0;) {
+      if (matchesAt(i) && accepted(i, n)) return chunk.Offset(i);
+      if (i == 0) break;
+      i -= shift[Fold(chunk[i - 1], cased) & 0xFF];
+    }
+    if (from <= low || n < length) return kSearchNotFound;
+    end = chunk.Offset(length - 1);
+  }
+}
+
+// Case folding of ASCII letters only: a UTF-8 file searched as bytes for a
+// text whose other characters have no case.
+const uint8_t* AsciiFoldMap(bool caseSensitive) {
+  static uint8_t identity[256], folded[256];
+  static const bool built = [] {
+    for (int b = 0; b < 256; ++b) {
+      identity[b] = uint8_t(b);
+      folded[b] = uint8_t(b >= 'A' && b <= 'Z' ? b + 32 : b);
+    }
+    return true;
+  }();
+  (void)built;
+  return caseSensitive ? identity : folded;
 }
 
 }  // namespace
@@ -28,57 +256,37 @@ int64_t SearchCharacters(TextFile& file, int64_t start, const Westring& text, co
                          const SearchCancelled& cancelled) {
   const int length = text.Length();
   if (length == 0) return kSearchNotFound;
+  if (start < 0) start = 0;
   std::vector<int> pattern(static_cast<size_t>(length));
-  for (int i = 0; i < length; ++i) pattern[size_t(i)] = Fold(text[i], options.caseSensitive);
-  int steps = 0;
-  if (!options.reverse) {
-    int64_t attempt = start < 0 ? 0 : start;
-    for (;;) {
-      if (++steps % kCancelInterval == 0 && cancelled && cancelled()) return kSearchCancelled;
-      file.Seek(attempt);
-      int k = 0;
-      int c = 0;
-      while (k < length) {
-        c = Fold(file.NextChar(), options.caseSensitive);
-        if (c != pattern[size_t(k)]) break;
-        ++k;
-      }
-      if (k == length) {
-        const int64_t end = file.Position();
-        if (!options.wholeWord || !WordAround(file, attempt, end)) return attempt;
-      } else if (c < 0) {
-        return kSearchNotFound;
-      }
-      file.Seek(attempt);
-      if (file.NextChar() < 0) return kSearchNotFound;
-      attempt = file.Position();
-    }
+  bool bytesWillDo = file.Kind() == EncodingKind::UTF8;
+  for (int i = 0; i < length; ++i) {
+    pattern[size_t(i)] = Fold(text[i], options.caseSensitive);
+    if (!options.caseSensitive && text[i] >= 0x80 && !IsCaseless(text[i])) bytesWillDo = false;
   }
-  // Backward: the text read from its end, starting after the character at
-  // start so that a match may end with it.
-  file.Seek(start < 0 ? 0 : start);
-  file.NextChar();
-  int64_t attempt = file.Position();
-  for (;;) {
-    if (++steps % kCancelInterval == 0 && cancelled && cancelled()) return kSearchCancelled;
-    file.Seek(attempt);
-    int k = 0;
-    int c = 0;
-    while (k < length) {
-      c = Fold(file.PrevChar(), options.caseSensitive);
-      if (c != pattern[size_t(length - 1 - k)]) break;
-      ++k;
-    }
-    if (k == length) {
-      const int64_t matchStart = file.Position();
-      if (!options.wholeWord || !WordAround(file, matchStart, attempt)) return matchStart;
-    } else if (c < 0) {
-      return kSearchNotFound;
-    }
-    file.Seek(attempt);
-    if (file.PrevChar() < 0) return kSearchNotFound;
-    attempt = file.Position();
+  if (bytesWillDo) {
+    // UTF-8 needs no decoding to be searched: a character's bytes match only
+    // where that character stands (no character's bytes hold an ASCII byte
+    // or begin inside another character), and letters with case are ASCII
+    // here, folded byte by byte.
+    Westring folded;
+    for (int c : pattern) folded.Append(wchar_t(c));
+    const Estring bytes = ToUtf8(folded);
+    const uint8_t* map = AsciiFoldMap(options.caseSensitive);
+    auto accept = [&](int64_t candidate) {
+      return !options.wholeWord || !WordAround(file, candidate, candidate + bytes.Length());
+    };
+    CScanWindow window(file);
+    if (!options.reverse)
+      return ByteSearch(window, start, file.DataStart(), reinterpret_cast<const uint8_t*>(bytes.c_str()), bytes.Length(),
+                        map, false, accept, cancelled);
+    // A match may end with the character at start: its last byte is the
+    // last one a match may hold.
+    file.Seek(start);
+    if (file.NextChar() < 0) file.Seek(start);
+    return ByteSearch(window, file.Position() - 1, file.DataStart(),
+                      reinterpret_cast<const uint8_t*>(bytes.c_str()), bytes.Length(), map, true, accept, cancelled);
   }
+  return ChunkSearch(file, start, pattern, options, cancelled);
 }
 
 int64_t SearchBytes(TextFile& file, int64_t start, const Westring& text, const ViewerSearchOptions& options,
@@ -103,42 +311,14 @@ int64_t SearchBytes(TextFile& file, int64_t start, const Westring& text, const V
       if (WideToCodePage(codePage, &lower, 1, back) && back.Length() == 1) map[b] = uint8_t(back.c_str()[0]);
     }
   }
-
-  const int d = options.reverse ? -1 : 1;
-  int index[256];
-  for (int& i : index) i = -1;
-  if (d > 0) {
-    for (int i = 0; i < length; ++i) index[pattern[i]] = i;
-  } else {
-    for (int i = length - 1; i >= 0; --i) index[pattern[i]] = i;
-  }
-
-  int64_t probe = start + int64_t(length - 1) * d;
-  int steps = 0;
-  for (;;) {
-    if (++steps % kCancelInterval == 0 && cancelled && cancelled()) return kSearchCancelled;
-    if (probe < 0) return kSearchNotFound;
-    const int b = file.ByteAt(probe);
-    if (b < 0) return kSearchNotFound;
-    const int i = index[map[b]];
-    if (i < 0) {
-      probe += int64_t(length) * d;
-      continue;
-    }
-    const int64_t candidate = probe - i;
-    bool match = candidate >= 0;
-    for (int j = 0; match && j < length; ++j) {
-      const int c = file.ByteAt(candidate + j);
-      match = c >= 0 && map[c] == pattern[j];
-    }
-    if (match && options.wholeWord) {
-      if (candidate > 0 && IsWordByte(file.ByteAt(candidate - 1))) match = false;
-      const int after = file.ByteAt(candidate + length);
-      if (after >= 0 && IsWordByte(after)) match = false;
-    }
-    if (match) return candidate;
-    probe = d > 0 ? candidate + length : candidate - 1;
-  }
+  auto accept = [&](int64_t candidate) {
+    if (!options.wholeWord) return true;
+    if (candidate > 0 && IsWordByte(file.ByteAt(candidate - 1))) return false;
+    const int after = file.ByteAt(candidate + length);
+    return !(after >= 0 && IsWordByte(after));
+  };
+  CScanWindow window(file);
+  return ByteSearch(window, start < 0 ? 0 : start, 0, pattern, length, map, options.reverse, accept, cancelled);
 }
 
 int64_t SearchFile(TextFile& file, int64_t start, const Westring& text, const ViewerSearchOptions& options,

@@ -11,6 +11,9 @@
 #include "viewer/viewer_shared.h"
 
 constexpr int64_t kSearchNotFound = -1;
+// The character search decodes this many characters at a time; a backward
+// chunk starts this many bytes before its end.
+constexpr int kSearchChunkChars = 65536;
 constexpr int64_t kSearchCancelled = -2;
 
 // Asked now and then during a long search; true stops it.

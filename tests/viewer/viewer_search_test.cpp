@@ -1,9 +1,12 @@
 // Searching in the viewer (dialog, repeat, reverse, whole words, case, code
 // pages) and the jumps to a line and to an offset.
 
+#include <algorithm>
 #include <string>
 
+#include "core/case_table.h"
 #include "encoding/code_page_text.h"
+#include "encoding/word_char.h"
 #include "tests/viewer/viewer_test_support.h"
 #include "viewer/viewer_search.h"
 
@@ -215,7 +218,125 @@ TEST_F(ViewerSearchTest, SearchTable) {
     // The byte search agrees wherever the text is 8-bit.
     bool ascii = true;
     for (unsigned char b : c.bytes) ascii = ascii && b < 128;
-    if (ascii) EXPECT_EQ(SearchBytes(file, c.start, Westring(c.what), c.options, 1252), c.found);
+    if (ascii) {
+      EXPECT_EQ(SearchBytes(file, c.start, Westring(c.what), c.options, 1252), c.found);
+    }
+  }
+}
+
+// A plain search over the decoded text, as the search is defined: forward
+// the first match at or after character start, backward the last match
+// that ends at or before the end of character start.
+int PlainSearch(const std::wstring& text, size_t start, const std::wstring& what, const ViewerSearchOptions& o) {
+  auto fold = [&](wchar_t c) { return o.caseSensitive ? c : CaseToLower(c); };
+  auto at = [&](size_t i) {
+    for (size_t k = 0; k < what.size(); ++k)
+      if (fold(text[i + k]) != fold(what[k])) return false;
+    if (!o.wholeWord) return true;
+    if (i > 0 && IsWordChar(text[i - 1])) return false;
+    return !(i + what.size() < text.size() && IsWordChar(text[i + what.size()]));
+  };
+  if (!o.reverse) {
+    for (size_t i = start; i + what.size() <= text.size(); ++i)
+      if (at(i)) return int(i);
+    return -1;
+  }
+  const size_t end = std::min(text.size(), start + 1);
+  for (size_t i = end >= what.size() ? end - what.size() + 1 : 0; i-- > 0;)
+    if (at(i)) return int(i);
+  return -1;
+}
+
+// The byte offset of each character of text in kind, after the BOM.
+std::vector<int64_t> CharOffsets(const std::wstring& text, EncodingKind kind, int64_t bom) {
+  std::vector<int64_t> offsets{bom};
+  for (wchar_t c : text) {
+    int64_t bytes = 4;
+    if (kind == EncodingKind::UTF8) bytes = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    if (kind == EncodingKind::UTF16LE || kind == EncodingKind::UTF16BE) bytes = c < 0x10000 ? 2 : 4;
+    offsets.push_back(offsets.back() + bytes);
+  }
+  return offsets;
+}
+
+// Each way of searching (UTF-8 as bytes, or decoded a chunk at a time)
+// agrees with the plain search in every encoding, both directions, with and
+// without case and whole words, also where a match straddles two chunks.
+TEST_F(ViewerSearchTest, EveryEncodingAgreesWithAPlainSearch) {
+  static const wchar_t* const kTokens[] = {L"ab",      L"cab",     L"abc",  L"AB",   L"Ab",  L"_ab", L"ab_",
+                                           L"1ab",     L"x",       L"word", L"\x2192", L"a\x2192" L"b",
+                                           L"A\x2192" L"B", L"\x043f\x0440\x0438", L"\x041f\x0420\x0418",
+                                           L"\x043f\x0420\x0438", L"\U00010428"};
+  static const wchar_t* const kGaps[] = {L" ", L", ", L"\n", L"\t", L".", L""};
+  std::wstring text;
+  uint32_t x = 3;
+  auto next = [&x]() {
+    x = x * 1103515245 + 12345;
+    return x >> 16;
+  };
+  // A rare word a little past the first chunk of characters, with room
+  // after it for a backward chunk of bytes in every encoding, and one at
+  // the end.
+  std::vector<size_t> planted;
+  while (text.size() < 110000) {
+    if (planted.empty() && text.size() >= size_t(kSearchChunkChars) + 8) {
+      planted.push_back(text.size());
+      text += L"Needle";
+    }
+    text += kTokens[next() % (sizeof kTokens / sizeof *kTokens)];
+    text += kGaps[next() % (sizeof kGaps / sizeof *kGaps)];
+  }
+  planted.push_back(text.size());
+  text += L"needle";
+  const std::wstring& decoded = text;
+  const struct {
+    const char* name;
+    EncodingKind kind;
+    std::string bom;
+  } kKinds[] = {
+      {"UTF-8", EncodingKind::UTF8, ""},
+      {"UTF-8 with a BOM", EncodingKind::UTF8, "\xEF\xBB\xBF"},
+      {"UTF-16LE", EncodingKind::UTF16LE, "\xFF\xFE"},
+      {"UTF-16BE", EncodingKind::UTF16BE, "\xFE\xFF"},
+      {"UTF-32LE", EncodingKind::UTF32LE, std::string("\xFF\xFE\0\0", 4)},
+  };
+  const std::wstring kWhat[] = {L"needle", L"ab", L"a\x2192" L"b", L"\x043f\x0440\x0438", L"\U00010428" L" "};
+  for (const auto& k : kKinds) {
+    SCOPED_TRACE(k.name);
+    TextFile file;
+    ASSERT_EQ(file.Open(dir_.Put("all.txt", k.bom + Encode(k.kind, decoded))), 0);
+    ASSERT_EQ(file.Kind(), k.kind);
+    const std::vector<int64_t> offsets = CharOffsets(decoded, k.kind, int64_t(k.bom.size()));
+    std::vector<size_t> starts = {0, decoded.size()};
+    for (size_t p : planted) starts.insert(starts.end(), {p - 3, p, p + 1});
+    for (int i = 0; i < 3; ++i) starts.push_back(next() % decoded.size());
+    // Starts that make the first planted word straddle two chunks: forward
+    // chunks hold characters, backward ones bytes.
+    std::vector<size_t> straddling;
+    const size_t p = planted.front();
+    for (size_t k = 1; k < 6; ++k) {
+      straddling.push_back(p + k - size_t(kSearchChunkChars));
+      size_t e = p + k;
+      while (e < decoded.size() && offsets[e + 1] - offsets[p + k] < kSearchChunkChars) ++e;
+      straddling.push_back(e);
+    }
+    for (const std::wstring& what : kWhat) {
+      for (int bits = 0; bits < 8; ++bits) {
+        ViewerSearchOptions o;
+        o.caseSensitive = bits & 1;
+        o.reverse = bits & 2;
+        o.wholeWord = bits & 4;
+        std::vector<size_t> all = starts;
+        if (what == L"needle") all.insert(all.end(), straddling.begin(), straddling.end());
+        for (size_t start : all) {
+          start = std::min(start, decoded.size());
+          const int expected = PlainSearch(decoded, start, what, o);
+          const int64_t found = SearchFile(file, offsets[start], Westring(what.c_str()), o);
+          EXPECT_EQ(found, expected < 0 ? kSearchNotFound : offsets[size_t(expected)])
+              << "options " << bits << ", start " << start << ", pattern " << what.size() << " characters";
+        }
+      }
+    }
   }
 }
 
