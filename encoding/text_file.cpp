@@ -76,11 +76,18 @@ int Utf8Run(const uint8_t* d, int n, int room, wchar_t* out, int& used) {
   return k;
 }
 
-int ByteRun(const uint8_t* d, int n, int room, const wchar_t* table, wchar_t* out, int& used) {
+// keepNul off, a NUL byte is a blank like any other character: the long
+// runs of them in sparse and binary files need not take the general path.
+int ByteRun(const uint8_t* d, int n, int room, const wchar_t* table, bool keepNul, wchar_t* out, int& used) {
   const int limit = n < room ? n : room;
+  const wchar_t blank = table ? table[' '] : L' ';
   int i = 0;
   for (; i < limit; ++i) {
     const uint32_t b = d[i];
+    if (b == 0 && !keepNul) {
+      out[i] = blank;
+      continue;
+    }
     if (IsBreakUnit(b)) break;
     out[i] = table ? table[b] : wchar_t(b);
   }
@@ -388,7 +395,7 @@ const wchar_t* TextFile::ReadLine(int limit, int& count) {
           taken = Utf16Run(from, bytes, room, kind_ == EncodingKind::UTF16BE, to, used);
           break;
         default:
-          taken = ByteRun(from, bytes, room, table, to, used);
+          taken = ByteRun(from, bytes, room, table, keepNul_, to, used);
           break;
       }
       count += taken;
