@@ -1,5 +1,7 @@
 #include "editor/syntax.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "editor/syntax_rules.h"
@@ -201,34 +203,30 @@ void CSyntaxContext::ColourLine(const wchar_t* text, int count, CContextStack& s
   }
   std::vector<Attribute> colours(static_cast<size_t>(count));
   ColourCharacters(text, count, state, colours.data());
-  if (tabWidth < 1) tabWidth = 1;
-  const int first = out.Length();
-  out.Reserve(first + count);
-  for (int i = 0; i < count; ++i) {
-    const wchar_t c = text[i];
-    const Attribute colour = colours[size_t(i)];
-    if (c == L'\t') {
-      const int column = out.Length() - first;
-      const int blanks = tabWidth - column % tabWidth;
-      for (int k = 0; k < blanks; ++k) out.Append(Cell{L' ', colour});
-    } else {
-      out.Append(Cell{c == 7 || c == 8 || c == 0 ? L' ' : c, colour});
-    }
-  }
+  CVisibleCells cells;
+  cells.Begin(0, INT_MAX);
+  cells.Add(text, count, colours.data(), defaultColour_, tabWidth);
+  out.Append(cells.Visible().Data(), cells.Visible().Length());
 }
 
-void AppendTextCells(const wchar_t* text, int count, Attribute colour, int tabWidth, CellString& out) {
+void CVisibleCells::Begin(int from, int to) noexcept {
+  from_ = from;
+  to_ = to;
+  column_ = 0;
+  cells_.Clear();
+}
+
+void CVisibleCells::Add(const wchar_t* text, int count, const Attribute* colours, Attribute colour, int tabWidth) {
   if (tabWidth < 1) tabWidth = 1;
-  const int first = out.Length();
-  out.Reserve(first + count);
   for (int i = 0; i < count; ++i) {
     const wchar_t c = text[i];
-    if (c == L'\t') {
-      const int column = out.Length() - first;
-      const int blanks = tabWidth - column % tabWidth;
-      for (int k = 0; k < blanks; ++k) out.Append(Cell{L' ', colour});
-    } else {
-      out.Append(Cell{c == 7 || c == 8 || c == 0 ? L' ' : c, colour});
+    const int width = c == L'\t' ? tabWidth - column_ % tabWidth : 1;
+    if (column_ + width > from_ && column_ < to_) {
+      // Characters 7 and 8 would move the cursor of a terminal; here they
+      // are blanks, as a NUL is.
+      const Cell cell{c == L'\t' || c == 7 || c == 8 || c == 0 ? L' ' : c, colours ? colours[i] : colour};
+      for (int k = std::max(column_, from_); k < column_ + width && k < to_; ++k) cells_.Append(cell);
     }
+    column_ += width;
   }
 }

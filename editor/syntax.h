@@ -172,5 +172,25 @@ class CSyntaxContext {
   bool startChars_[256];
 };
 
-// Cells of plain text in one colour, laid out as ColourLine lays them out.
-void AppendTextCells(const wchar_t* text, int count, Attribute colour, int tabWidth, CellString& out);
+// A line turned into screen cells as the viewer and the editor show it:
+// characters 7 and 8 and NUL become a blank, a TAB blanks up to the next
+// multiple of the tab width, counted from the line's first cell. The line
+// is laid out from its first character, but only the cells of columns
+// [from, to) are kept, so that a line of a million characters costs a
+// screen's worth of cells.
+class CVisibleCells {
+ public:
+  void Begin(int from, int to) noexcept;
+  // The next characters of the line, in colours (one per character) or
+  // all in colour.
+  void Add(const wchar_t* text, int count, const Attribute* colours, Attribute colour, int tabWidth);
+  // The cells of the line so far.
+  int Cells() const noexcept { return column_; }
+  // The cells kept, the first of them at column from.
+  const CellString& Visible() const noexcept { return cells_; }
+
+ private:
+  int from_ = 0, to_ = 0;
+  int column_ = 0;
+  CellString cells_;
+};

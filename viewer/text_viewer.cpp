@@ -48,13 +48,6 @@ constexpr int kContextRows = 4;
 constexpr wchar_t kMoreMark = 0x00BB;  // »
 constexpr wchar_t kHexSeparator = 0x2502;  // │
 
-int CountCells(const wchar_t* text, int count, int tabWidth) {
-  if (tabWidth < 1) tabWidth = 1;
-  int cells = 0;
-  for (int i = 0; i < count; ++i) cells += text[i] == L'\t' ? tabWidth - cells % tabWidth : 1;
-  return cells;
-}
-
 int TabWidth() { return g_settings.tabWidth >= 1 && g_settings.tabWidth <= 8 ? g_settings.tabWidth : 8; }
 
 }  // namespace
@@ -190,24 +183,46 @@ void TextViewer::StateAt(int64_t offset, CContextStack& state) {
   }
 }
 
-void TextViewer::DrawRow(int row, const CellString& cells, int from, bool markOverflow) {
+void TextViewer::DrawRow(int row, const CellString& cells, int from, bool more) {
   CConsole& console = *g_console;
   const Attribute attr = Colour(kColourFileViewer);
   const int length = cells.Length();
   const int shown = std::max(0, std::min(width_, length - from));
   if (shown > 0) console.WriteCells(0, row + 1, CellString(cells.Data() + from, shown));
   if (shown < width_) console.FillCells(shown, row + 1, width_ - shown, Cell{L' ', attr});
-  if (markOverflow && length > from + width_) {
-    const Attribute more = Attribute((attr & 0xF0) | (Colour(kColourTagged) & 0x0F));
-    console.FillCells(width_ - 1, row + 1, 1, Cell{kMoreMark, more});
+  if (more) {
+    const Attribute mark = Attribute((attr & 0xF0) | (Colour(kColourTagged) & 0x0F));
+    console.FillCells(width_ - 1, row + 1, 1, Cell{kMoreMark, mark});
   }
+}
+
+int64_t TextViewer::LayOut(int64_t start, int from, int to, CContextStack* state) {
+  const Attribute attr = Colour(kColourFileViewer);
+  const int tabWidth = TabWidth();
+  visible_.Begin(from, to);
+  if (!state) {
+    // Uncoloured, a line is read a piece at a time: a line of a million
+    // characters costs no more memory than a short one.
+    return lines_.Walk(start, CViewerLines::kWalkChunk,
+                       [&](const wchar_t* text, int count) { visible_.Add(text, count, nullptr, attr, tabWidth); });
+  }
+  // Colouring needs the whole line at once, or a rule's text could be
+  // split between two pieces.
+  bool empty = true;
+  const int64_t next = lines_.Walk(start, CViewerLines::kMaxLineChars, [&](const wchar_t* text, int count) {
+    colours_.resize(size_t(count));
+    syntax_.ColourCharacters(text, count, *state, colours_.data());
+    visible_.Add(text, count, colours_.data(), attr, tabWidth);
+    empty = false;
+  });
+  if (next >= 0 && empty) syntax_.ColourCharacters(L"", 0, *state, nullptr);
+  return next;
 }
 
 void TextViewer::DrawText() {
   const Attribute attr = Colour(kColourFileViewer);
   const bool wrap = Wrapped();
   const bool coloured = highlight_ && syntax_.IsLoaded();
-  const int tabWidth = TabWidth();
   CContextStack state;
   if (coloured) StateAt(top_, state);
 
@@ -220,44 +235,52 @@ void TextViewer::DrawText() {
   int64_t lastStart = -1, lastNext = top_;
   bool lastComplete = true;
   while (row < height_) {
-    int count = 0;
-    int64_t next = offset;
-    const wchar_t* text = lines_.Read(offset, count, next);
-    if (!text) {
+    // Only the cells that reach the screen are laid out.
+    int from = wrap ? skip * width_ : hscroll_;
+    int to = wrap ? from + (height_ - row) * width_ : hscroll_ + width_;
+    const CContextStack before = state;
+    int64_t next = LayOut(offset, from, to, coloured ? &state : nullptr);
+    if (next < 0) {
       endOnScreen_ = true;
       break;
     }
-    cells_.Clear();
-    if (coloured) {
-      syntax_.ColourLine(text, count, state, cells_, tabWidth);
-    } else {
-      AppendTextCells(text, count, attr, tabWidth, cells_);
+    const int cells = visible_.Cells();
+    const int rows = std::max(1, (cells + width_ - 1) / width_);
+    if (wrap && skip >= rows) {
+      // The screen started below the line's last row (the line is shorter
+      // than it was): it starts with that row instead.
+      skip = rows - 1;
+      topRow_ = skip;
+      from = skip * width_;
+      to = from + (height_ - row) * width_;
+      state = before;
+      next = LayOut(offset, from, to, coloured ? &state : nullptr);
     }
+    const CellString& visible = visible_.Visible();
     shown_.push_back(TShownLine{offset, row, skip});
     int shownCells;
     if (wrap) {
-      const int rows = std::max(1, (cells_.Length() + width_ - 1) / width_);
-      int r = std::min(skip, rows - 1);
+      int r = skip;
       for (; r < rows && row < height_; ++r, ++row) {
-        DrawRow(row, cells_, r * width_, false);
+        DrawRow(row, visible, r * width_ - from, false);
         lastRowLine_ = offset;
         lastRowIndex_ = r;
       }
       lastComplete = r >= rows;
-      shownCells = std::min(cells_.Length(), r * width_);
+      shownCells = std::min(cells, r * width_);
     } else {
-      DrawRow(row, cells_, hscroll_, true);
+      DrawRow(row, visible, 0, cells > hscroll_ + width_);
       lastRowLine_ = offset;
       lastRowIndex_ = 0;
       ++row;
       lastComplete = true;
-      shownCells = cells_.Length();
+      shownCells = cells;
     }
     skip = 0;
     lastStart = offset;
     lastNext = next;
     lastLineBytes_ = next - offset;
-    lastLineCells_ = cells_.Length();
+    lastLineCells_ = cells;
     lastShownCells_ = shownCells;
     if (next <= offset) break;
     offset = next;
@@ -337,17 +360,17 @@ void TextViewer::DrawHex() {
 }
 
 int TextViewer::CellColumn(int64_t start, int64_t offset) {
-  int count = 0;
-  int64_t next = start;
-  const wchar_t* text = lines_.Read(start, count, next);
-  if (!text) return 0;
-  // Characters from the line start to offset, counted in a second pass
-  // (the text above belongs to the file's line buffer).
-  std::vector<wchar_t> copy(text, text + count);
+  // Only a tab is wider than one cell, and a tab is byte 9 in every code
+  // page, so the characters need not be translated.
+  const int tabWidth = TabWidth();
   file_.Seek(std::max(start, file_.DataStart()));
-  int chars = 0;
-  while (file_.Position() < offset && chars < count && file_.NextChar() >= 0) ++chars;
-  return CountCells(copy.data(), chars, TabWidth());
+  int column = 0;
+  while (file_.Position() < offset) {
+    const int c = file_.NextChar();
+    if (c < 0) break;
+    column += c == '\t' ? tabWidth - column % tabWidth : 1;
+  }
+  return column;
 }
 
 void TextViewer::PaintMark() {
@@ -370,9 +393,7 @@ void TextViewer::PaintMark() {
   for (const TShownLine& shown : shown_)
     if (shown.start == lineStart) line = &shown;
   if (!line) return;
-  int count = 0;
-  int64_t next = lineStart;
-  lines_.Read(lineStart, count, next);
+  const int64_t next = lines_.NextLineStart(lineStart);
   const int first = CellColumn(lineStart, markStart_);
   const int last = std::max(first + 1, CellColumn(lineStart, std::min(markEnd_, next)));
   const bool wrap = Wrapped();
@@ -437,11 +458,8 @@ bool TextViewer::AtBeginning() const {
 }
 
 int TextViewer::Rows(int64_t start) {
-  int count = 0;
-  int64_t next = start;
-  const wchar_t* text = lines_.Read(start, count, next);
-  if (!text) return 1;
-  return std::max(1, (CountCells(text, count, TabWidth()) + width_ - 1) / width_);
+  if (LayOut(start, 0, 0, nullptr) < 0) return 1;
+  return std::max(1, (visible_.Cells() + width_ - 1) / width_);
 }
 
 void TextViewer::StepUp() {

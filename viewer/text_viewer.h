@@ -67,7 +67,12 @@ class TextViewer {
   void Redraw();
   void DrawText();
   void DrawHex();
-  void DrawRow(int row, const CellString& cells, int from, bool markOverflow);
+  // Cells of cells from from on; more puts "»" in the last column.
+  void DrawRow(int row, const CellString& cells, int from, bool more);
+  // Lays out the display line at start into visible_, keeping the cells of
+  // columns [from, to), coloured from *state (which moves past the line)
+  // when state is given. Returns the next line start, or -1 at the end.
+  int64_t LayOut(int64_t start, int from, int to, CContextStack* state);
   void DrawStatus();
   void DrawKeyBar();
   void DrawFollowWindow();
@@ -151,6 +156,7 @@ class TextViewer {
   bool pending_ = false;  // an event the mouse repetition took, to handle next
   KeyCode pendingKey_ = KC_NONE;
   MouseEvent pendingMouse_;
-  CellString cells_;  // scratch for one line
+  CVisibleCells visible_;  // the line being drawn
+  std::vector<Attribute> colours_;  // its colours, when highlighting
   CFunctionKeyBar keyBar_;
 };

@@ -40,53 +40,89 @@ int64_t CViewerLines::CutAfter(int64_t s) {
   return Snap(d + pieces * kPieceBytes);
 }
 
-const wchar_t* CViewerLines::Read(int64_t start, int& count, int64_t& next) {
+int64_t CViewerLines::Walk(int64_t start, int chunk, const Sink& sink) {
   const int64_t d = file_.DataStart();
   const int64_t s = std::max(start, d);
   const int64_t cut = CutAfter(s);
-  const int limit = int(std::min<int64_t>(cut - s, kMaxLineChars));
+  // Characters the piece may still take: the cut counted in bytes is at
+  // least as many characters, and never more than the longest line.
+  int64_t remaining = std::min<int64_t>(cut - s, kMaxLineChars);
+  chunk = std::max(1, chunk);
   file_.Seek(s);
-  const wchar_t* text = file_.ReadLine(limit, count);
-  if (!text) {
-    next = std::max(s, file_.Size());
-    return nullptr;
-  }
-  bool cutHere = count == limit && !file_.LastLineHadBreak();
-  if (file_.Position() > cut) {
-    // Characters of several bytes carried the read past the cut: read
-    // again, just the characters before it.
-    file_.Seek(s);
-    int n = 0;
-    while (file_.Position() < cut && file_.NextChar() >= 0) ++n;
-    file_.Seek(s);
-    text = file_.ReadLine(n, count);
+  bool first = true;
+  bool cutHere = false;
+  for (;;) {
+    const int64_t before = file_.Position();
+    const int limit = int(std::min<int64_t>(remaining, chunk));
+    int count = 0;
+    const wchar_t* text = file_.ReadLine(limit, count);
     if (!text) {
-      next = std::max(s, file_.Size());
-      return nullptr;
+      if (first) return -1;
+      break;  // the line ended with the file right after a full chunk
     }
-    cutHere = !file_.LastLineHadBreak();
+    first = false;
+    if (file_.Position() > cut) {
+      // Characters of several bytes carried the read past the cut: read
+      // again, just the characters before it.
+      file_.Seek(before);
+      int n = 0;
+      while (file_.Position() < cut && file_.NextChar() >= 0) ++n;
+      file_.Seek(before);
+      text = file_.ReadLine(n, count);
+      if (!text) break;
+      if (sink && count > 0) sink(text, count);
+      cutHere = !file_.LastLineHadBreak();
+      break;
+    }
+    if (sink && count > 0) sink(text, count);
+    remaining -= count;
+    // A break or the end of the file ended the line; a full chunk goes on.
+    if (count < limit || file_.LastLineHadBreak()) break;
+    if (remaining <= 0) {
+      cutHere = true;
+      break;
+    }
   }
   if (cutHere) {
     // A break right at the cut belongs to this piece, as it would to a
     // line that ended there by itself.
     const int64_t at = file_.Position();
-    const int first = file_.NextChar();
-    if (IsBreak(first)) {
+    const int c = file_.NextChar();
+    if (IsBreak(c)) {
       const int64_t afterFirst = file_.Position();
       const int second = file_.NextChar();
-      if (!IsBreak(second) || second == first) file_.Seek(afterFirst);
+      if (!IsBreak(second) || second == c) file_.Seek(afterFirst);
     } else {
       file_.Seek(at);
     }
   }
-  next = file_.Position();
+  return file_.Position();
+}
+
+const wchar_t* CViewerLines::Read(int64_t start, int& count, int64_t& next) {
+  // With chunks as long as the longest line, the line comes in one piece.
+  const wchar_t* text = nullptr;
+  count = 0;
+  const int64_t end = Walk(start, kMaxLineChars, [&](const wchar_t* t, int n) {
+    text = t;
+    count = n;
+  });
+  if (end < 0) {
+    next = std::max(std::max(start, file_.DataStart()), file_.Size());
+    return nullptr;
+  }
+  next = end;
+  if (!text) {
+    // An empty line: the text of TextFile's line buffer is "".
+    static const wchar_t kEmpty[] = L"";
+    text = kEmpty;
+  }
   return text;
 }
 
 int64_t CViewerLines::NextLineStart(int64_t p) {
-  int count = 0;
-  int64_t next = p;
-  if (!Read(p, count, next)) return std::max(p, file_.Size());
+  const int64_t next = Walk(p, kWalkChunk, nullptr);
+  if (next < 0) return std::max(p, file_.Size());
   return std::min(next, std::max(file_.Size(), p));
 }
 

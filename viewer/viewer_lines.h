@@ -13,6 +13,7 @@
 // No display line is longer than 1,048,576 characters.
 
 #include <cstdint>
+#include <functional>
 
 #include "encoding/text_file.h"
 
@@ -21,6 +22,8 @@ class CViewerLines {
   static constexpr int64_t kPieceBytes = 524288;
   static constexpr int64_t kCutSlack = 4;
   static constexpr int kMaxLineChars = 1048576;
+  // Characters read at a time when a line need not be held whole.
+  static constexpr int kWalkChunk = 16384;
   // Runs of line breaks longer than this are paired from their end.
   static constexpr int kMaxBreakRun = 4096;
 
@@ -29,9 +32,18 @@ class CViewerLines {
   // After the file's encoding or contents changed.
   void Forget() noexcept { memoValid_ = false; }
 
-  // The display line that starts at start: its characters (count of them,
-  // valid until the next call) and the start of the next one. Null at the
-  // end of the file.
+  // Receives a display line's characters in order, a piece at a time; the
+  // text is valid during the call only.
+  using Sink = std::function<void(const wchar_t* text, int count)>;
+
+  // Reads the display line that starts at start, handing its characters to
+  // sink (when set) at most chunk at a time, so that a long line need not
+  // be held whole. Returns the start of the next line, or -1 at the end of
+  // the file (nothing read).
+  int64_t Walk(int64_t start, int chunk, const Sink& sink);
+  // The display line that starts at start, whole: its characters (count of
+  // them, valid until the next call) and the start of the next one. Null
+  // at the end of the file.
   const wchar_t* Read(int64_t start, int& count, int64_t& next);
   // The start of the line after the one at p, clamped to the file size.
   int64_t NextLineStart(int64_t p);

@@ -141,6 +141,28 @@ TEST_F(SyntaxColourTest, ColourLineLaysOutTabsAndControlCharacters) {
   EXPECT_EQ(colours, "KK.......");
 }
 
+// Only the columns asked for are kept, a tab cut by the edge in part;
+// the count covers the whole line, given in pieces.
+TEST_F(SyntaxColourTest, VisibleCellsKeepTheirColumns) {
+  const struct {
+    int from, to;
+    const wchar_t* kept;
+  } kCases[] = {
+      {0, 100, L"ab  cd      e"}, {2, 5, L"  c"}, {3, 9, L" cd   "}, {12, 20, L"e"}, {13, 20, L""}, {0, 0, L""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.from) + ".." + std::to_string(c.to));
+    CVisibleCells cells;
+    cells.Begin(c.from, c.to);
+    cells.Add(L"ab\tc", 4, nullptr, 0x1B, 4);
+    cells.Add(L"d\t\te", 4, nullptr, 0x1B, 4);
+    EXPECT_EQ(cells.Cells(), 13);
+    std::wstring text;
+    for (int i = 0; i < cells.Visible().Length(); ++i) text += cells.Visible()[i].ch;
+    EXPECT_EQ(text, c.kept);
+  }
+}
+
 TEST_F(SyntaxColourTest, EmptyLinesCarryTheState) {
   ASSERT_TRUE(Load(kC));
   CContextStack state;
