@@ -200,34 +200,78 @@ TEST_F(SyntaxColourTest, StateStoreStaysBoundedAndKeepsTheStart) {
             int64_t(2) * CSyntaxStateStore::kMaxEntries * 4096);
 }
 
-// The definitions shipped with the program: every section reads without a
-// problem and colours a typical line of its language.
-TEST_F(SyntaxColourTest, DefaultDefinitions) {
+// The definitions shipped with the program, by the foreground of each
+// character: every section reads without a problem, is the only one for
+// its files, and colours the lines of its language as a reader expects.
+char ShippedLetter(Attribute attr) {
+  if (attr == Colour(kColourFileViewer)) return '.';
+  switch (attr & 0x0F) {
+    case 7: return 'c';   // Comment
+    case 15: return 'W';  // Keyword, Value, Tag
+    case 10: return 'G';  // Type, Builtin, Variable
+    case 14: return 'Y';  // String, Heading
+    case 13: return 'M';  // Number, Entity
+    case 12: return 'R';  // Preprocessor
+    case 3: return 'o';   // Operator
+    default: return '?';
+  }
+}
+
+TEST_F(SyntaxColourTest, ShippedDefinitions) {
   const Westring path = Westring(VKL_SOURCE_DIR "/data/syntax.ini");
   const struct {
     const char* fileName;
-    const wchar_t* line;
-    bool someColour;  // the line gets a colour other than the default
+    const char* section;  // "" for none
+    std::vector<std::pair<const wchar_t*, const char*>> lines;
   } kCases[] = {
-      {"main.cpp", L"int main() { return 0; } // done", true},
-      {"x.h", L"#include \"x.h\"", true},
-      {"run.sh", L"echo \"$HOME\" # note", true},
-      {"setup.py", L"def f(x): return \"\"\"doc\"\"\"", true},
-      {"Makefile", L"CFLAGS := -O2 $(EXTRA)", true},
-      {"vk.ini", L"[General Options]", true},
-      {"index.html", L"<a href=\"x\">&amp;</a>", true},
-      {"fix.diff", L"+added line", true},
-      {"notes.txt", L"plain", false},
+      {"main.cpp", "C/C++", {{L"int f() { return 0; } // x", "GGG..oo.o.WWWWWW.Mo.o.cccc"}}},
+      {"x.h", "C/C++", {{L"#include \"x.h\" /* a", "RRRRRRRRRYYYYYRcccc"},
+        // A comment carries a directive over to the next line, as in C.
+        {L"b */ if", "ccccRRR"}}},
+      {"run.sh", "Shell", {{L"echo \"$HOME\" # note", "GGGG.YGGGGGY.cccccc"}}},
+      {"setup.py", "Python", {{L"def f(x): return \"\"\"doc", "WWW..o.oo.WWWWWW.YYYYYY"}, {L"end\"\"\" 1", "YYYYYY.M"}}},
+      {"Makefile", "Makefile", {{L"CFLAGS := -O2 $(X) # c", ".......oo.....GGGG.ccc"}}},
+      {"setup.cfg", "INI", {{L"[s]", "YYY"}, {L"key = v ; not a comment", "....WWWWWWWWWWWWWWWWWWW"}, {L"; note", "cccccc"}}},
+      {"vk.ini",
+       "VK/L settings",
+       {{L"[General Options]", "YYYYYYYYYYYYYYYYY"},
+        {L"Clock=on", ".....oGG"},
+        {L"Viewer=less !f", "......oWWWWWGG"},
+        {L"*.c:gcc \"$CC\"", "...oWWWWYYYYY"}}},
+      {"vk.mnu",
+       "VK/L user menu",
+       {{L"// note", "ccccccc"},
+        {L"E: Edit with $EDITOR", ".oYYYYYYYYYYYYYYYYYY"},
+        {L"    less !f // x", ".........GG....."},
+        {L"S@*.c: Compile", ".oGGGoYYYYYYYY"},
+        {L"!include more.mnu", "RRRRRRRRRRRRRRRRR"}}},
+      {"syntax.ini",
+       "VK/L syntax definitions",
+       {{L"; note", "cccccc"}, {L"[C:*.c]", "YYYYYYY"}, {L"words/i:Keyword:if", "WWWWWo.oWWWWWWWoWW"}}},
+      {"index.html", "XML/HTML", {{L"<a href=\"x\">&amp;</a>", "WWWWWWWoYYYWMMMMMWoWW"}}},
+      {"data.json", "JSON", {{L"{\"a\": [1, true, null]}", "oYYYo.oMo.WWWWo.WWWWoo"}}},
+      {"app.js",
+       "JavaScript",
+       {{L"const x = `a ${b}", "WWWWW...o.YYYYYYY"}, {L"` // done", "Y.ccccccc"}}},
+      {"README.md", "Markdown", {{L"## Title", "YYYYYYYY"}, {L"Use `vk -v` **now**", "....YYYYYYY.WWWWWWW"}}},
+      {"fix.diff", "Diff", {{L"+added", "GGGGGG"}, {L"-gone", "RRRRR"}, {L" same - x", "........."}}},
+      {"notes.txt", "", {}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.fileName);
     std::vector<TSyntaxProblem> problems;
     const bool on = syntax_.Load(path, Westring(c.fileName), &problems);
     EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : ToUtf8(problems[0].message).c_str());
-    EXPECT_EQ(on, c.someColour);
-    if (!on) continue;
-    const std::string colours = Colours(c.line);
-    EXPECT_NE(colours.find_first_not_of('.'), std::string::npos) << colours;
+    EXPECT_EQ(on, *c.section != 0);
+    EXPECT_EQ(std::string(ToUtf8(syntax_.SectionNames()).c_str()), c.section);
+    CContextStack state;
+    for (const auto& [text, expected] : c.lines) {
+      std::vector<Attribute> colours(wcslen(text) + 1);
+      syntax_.ColourCharacters(text, int(wcslen(text)), state, colours.data());
+      std::string letters;
+      for (size_t i = 0; i < wcslen(text); ++i) letters += ShippedLetter(colours[i]);
+      EXPECT_EQ(letters, expected) << Narrow(text);
+    }
   }
 }
 
