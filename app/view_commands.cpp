@@ -8,6 +8,7 @@
 #include "archive/member_extract_command.h"
 #include "console/console.h"
 #include "core/utf8.h"
+#include "editor/edit_file.h"
 #include "fileops/panel_command.h"
 #include "panels/cursor_motion.h"
 #include "panels/panel.h"
@@ -85,7 +86,8 @@ void ViewFromPanel(Panel& panel) {
 void RunViewerCommand(CPanelPair& panels, const Westring& viewer, const entry& e) {
   const Panel& panel = panels.Active();
   if (!panel.archive) {
-    const Westring command = viewer + L" " + ShellQuote(Westring(e.name));
+    // The full path, so that a name beginning with "-" is no option.
+    const Westring command = viewer + L" " + ShellQuote(EntryPath(panel, e));
     ExecuteCommand(panels, command, Prompt(panels) + command);
     return;
   }
@@ -190,6 +192,9 @@ Westring ShellUnquote(const Westring& text) {
 }
 
 void InstallViewCommands() {
+  // Alt+F4 and Shift+F4 in the viewer: the editor on the same file, its
+  // cursor at the viewer's top line.
+  g_viewerEditHook = [](const Westring& fileName, int64_t offset) { EditFile(fileName, offset); };
   g_commandViewHook = [](const Westring& arguments) {
     Westring name = ShellUnquote(arguments);
     name.Trim();

@@ -1,8 +1,6 @@
 #pragma once
-// The viewer on the headless console, driven by a script: each step runs
-// when the viewer (or a dialog or message box it opened) waits for input
-// with nothing queued. A step looks at the screen and queues the next
-// keys; the last one must end viewing.
+// The viewer on the headless console, driven by a script of steps (see
+// StepScript); the last step must end viewing.
 
 #include <functional>
 #include <string>
@@ -11,6 +9,7 @@
 #include "console/screen_text.h"
 #include "editor/syntax_loader.h"
 #include "tests/encoding/encoding_test_support.h"
+#include "tests/ui/step_script.h"
 #include "tests/ui/ui_test_support.h"
 #include "viewer/file_status_store.h"
 #include "viewer/text_viewer.h"
@@ -19,7 +18,7 @@
 
 class ViewerTest : public UiTest {
  protected:
-  using Step = std::function<void()>;
+  using Step = StepScript::Step;
 
   void SetUp() override {
     UiTest::SetUp();
@@ -31,10 +30,8 @@ class ViewerTest : public UiTest {
     g_translationIndex = 0;
     g_translationCodePage = 0;
     g_viewerEditHook = nullptr;
-    SetIdleHook([this] { Idle(); });
   }
   void TearDown() override {
-    SetIdleHook(nullptr);
     SetSyntaxDefinitionFile(Westring());
     FileStatuses().Clear();
     g_viewerEditHook = nullptr;
@@ -53,21 +50,18 @@ class ViewerTest : public UiTest {
     if (error == 0) key = viewer.Run();
     viewer.Close();
     viewer_ = nullptr;
-    EXPECT_EQ(next_, steps_.size()) << "steps left unused";
+    EXPECT_EQ(script_.Left(), 0u) << "steps left unused";
     return key;
   }
   // The same through ViewFile, which reports a file it cannot open.
   KeyCode ViewThroughEntry(const Westring& path, std::vector<Step> steps) {
     Script(std::move(steps));
     const KeyCode key = ViewFile(path);
-    EXPECT_EQ(next_, steps_.size()) << "steps left unused";
+    EXPECT_EQ(script_.Left(), 0u) << "steps left unused";
     return key;
   }
 
-  void Script(std::vector<Step> steps) {
-    steps_ = std::move(steps);
-    next_ = 0;
-  }
+  void Script(std::vector<Step> steps) { script_.Set(std::move(steps)); }
 
   std::string Screen() const { return ScreenText(console_).c_str(); }
   bool OnScreen(const std::wstring& text) const {
@@ -87,17 +81,5 @@ class ViewerTest : public UiTest {
   TextViewer* viewer_ = nullptr;
 
  private:
-  void Idle() {
-    if (!console_.Queue().IsEmpty()) return;
-    if (next_ < steps_.size()) {
-      steps_[next_++]();
-      return;
-    }
-    // A script that does not end viewing would wait for ever.
-    ADD_FAILURE() << "the viewer still waits after the last step:\n" << Screen();
-    Terminate();
-  }
-
-  std::vector<Step> steps_;
-  size_t next_ = 0;
+  StepScript script_{console_};
 };
