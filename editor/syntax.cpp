@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
 
 #include "editor/syntax_rules.h"
 #include "encoding/word_char.h"
@@ -52,11 +53,43 @@ bool CSyntaxStateSet::AppliesIn(const CSyntaxElement* innermost) const noexcept 
 }
 
 bool CSyntaxContext::TWordList::Contains(const wchar_t* word, int length) const {
-  // Words are compared as the list requires: exactly, or lower-cased.
-  Westring key(word, length);
-  if (!caseSensitive) key.ToLower();
-  auto less = [](const Westring& a, const Westring& b) { return a.CompareExact(b.c_str()) < 0; };
-  return std::binary_search(words.begin(), words.end(), key, less);
+  if (length < minLength || length > maxLength) return false;
+  // Words are compared as the list requires: exactly, or lower-cased. The
+  // lowered word is made without a string: this runs for every word of
+  // every line shown.
+  constexpr int kShort = 64;
+  wchar_t lowered[kShort];
+  std::wstring longer;
+  const wchar_t* key = word;
+  if (!caseSensitive) {
+    wchar_t* to = lowered;
+    if (length > kShort) {
+      longer.resize(size_t(length));
+      to = &longer[0];
+    }
+    for (int i = 0; i < length; ++i) to[i] = CaseToLower(word[i]);
+    key = to;
+  }
+  // The order of CompareExact: by character, a prefix first.
+  auto compare = [&](const Westring& w) {
+    const int n = w.Length();
+    const wchar_t* s = w.c_str();
+    for (int i = 0; i < n && i < length; ++i)
+      if (s[i] != key[i]) return s[i] < key[i] ? -1 : 1;
+    return n < length ? -1 : n > length ? 1 : 0;
+  };
+  size_t low = 0, high = words.size();
+  while (low < high) {
+    const size_t middle = (low + high) / 2;
+    const int c = compare(words[middle]);
+    if (c == 0) return true;
+    if (c < 0) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return false;
 }
 
 CSyntaxContext::CSyntaxContext() : defaultColour_(Colour(kColourFileViewer)) { Clear(); }
@@ -109,11 +142,23 @@ void CSyntaxContext::ApplyStateChange(const TStateChange& change, CContextStack&
 }
 
 void CSyntaxContext::ColourCharacters(const wchar_t* text, int count, CContextStack& state, Attribute* colours) const {
-  int i = 0;
+  ColourFrom(text, count, 0, state, colours, 0, nullptr);
+}
+
+void CSyntaxContext::ColourFrom(const wchar_t* text, int count, int from, CContextStack& state, Attribute* colours,
+                                int every, const Checkpoint& checkpoint) const {
+  int i = from;
+  int nextCheckpoint = every > 0 && checkpoint ? from + every : INT_MAX;
   auto paint = [&](int n, Attribute colour) {
     for (int k = 0; k < n && i < count; ++k) colours[i++] = colour;
   };
   while (i < count) {
+    // Between two steps the position and the state are all there is: the
+    // colouring can be resumed here.
+    if (i >= nextCheckpoint) {
+      checkpoint(i, state);
+      nextCheckpoint = i + every;
+    }
     const CSyntaxElement* open = state.Innermost();
     const wchar_t* at = text + i;
     const int left = count - i;

@@ -17,6 +17,7 @@
 // every stack of the context.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -137,6 +138,16 @@ class CSyntaxContext {
   // state becomes the one after the line. The primitive of ColourLine, for
   // a caller that lays out the characters itself.
   void ColourCharacters(const wchar_t* text, int count, CContextStack& state, Attribute* colours) const;
+  // Receives a position in a line and the state there, where colouring
+  // may be resumed.
+  using Checkpoint = std::function<void(int position, const CContextStack& state)>;
+  // ColourCharacters from character from on (state is the state there, as
+  // a checkpoint gave it): colours[from..count) are set. With every > 0,
+  // checkpoint receives a place to resume from about every that many
+  // characters, so that a later call on a long line need not start at its
+  // beginning.
+  void ColourFrom(const wchar_t* text, int count, int from, CContextStack& state, Attribute* colours, int every,
+                  const Checkpoint& checkpoint) const;
   // Appends the line's cells to out as the viewer shows them (7 and 8 a
   // blank, NUL a blank, TAB blanks up to the next multiple of tabWidth
   // counted from the first cell this call appends) and moves state past

@@ -3,6 +3,7 @@
 // and the concrete elements, shared by the reader and the colouring.
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "core/case_table.h"
@@ -66,12 +67,16 @@ struct CSyntaxContext::TWordList {
   CSyntaxStateSet states;
   bool caseSensitive = true;
   std::vector<Westring> words;  // sorted exactly; lower-cased when not caseSensitive
+  // The shortest and the longest word: most words of a text are neither.
+  int minLength = INT_MAX, maxLength = 0;
 
   void Add(Westring word) {
     if (!caseSensitive) word.ToLower();
     auto less = [](const Westring& a, const Westring& b) { return a.CompareExact(b.c_str()) < 0; };
     auto at = std::lower_bound(words.begin(), words.end(), word, less);
     if (at == words.end() || !at->EqualsExact(word)) words.insert(at, word);
+    minLength = std::min(minLength, word.Length());
+    maxLength = std::max(maxLength, word.Length());
   }
   bool Contains(const wchar_t* word, int length) const;
 };

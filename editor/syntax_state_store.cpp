@@ -16,6 +16,13 @@ int64_t CSyntaxStateStore::Find(int64_t offset, CContextStack& state) const {
   return after->first;
 }
 
+bool CSyntaxStateStore::FindExact(int64_t offset, CContextStack& state) const {
+  const auto found = states_.find(offset);
+  if (found == states_.end()) return false;
+  state = found->second;
+  return true;
+}
+
 void CSyntaxStateStore::Record(int64_t offset, const CContextStack& state) {
   if (offset < 0) return;
   if (!states_.emplace(offset, state).second) return;

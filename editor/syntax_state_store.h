@@ -21,6 +21,8 @@ class CSyntaxStateStore {
   // The entry with the greatest offset not above offset: its offset, and
   // its state in state.
   int64_t Find(int64_t offset, CContextStack& state) const;
+  // The state recorded at offset exactly; false when there is none.
+  bool FindExact(int64_t offset, CContextStack& state) const;
   // Records state at offset unless that offset is present already.
   void Record(int64_t offset, const CContextStack& state);
   int Count() const noexcept { return int(states_.size()); }

@@ -44,6 +44,9 @@ constexpr int kFollowWidth = 32;
 // file) but started afresh from an empty state.
 constexpr int64_t kMaxCatchUp = 4 * 1024 * 1024;
 constexpr int64_t kRecordSpacing = 4096;
+constexpr int kColourMargin = 1024;
+// Colouring of a long line may resume about every so many characters.
+constexpr int kCheckpointEvery = 32768;
 constexpr int kContextRows = 4;
 constexpr wchar_t kMoreMark = 0x00BB;  // »
 constexpr wchar_t kHexSeparator = 0x2502;  // │
@@ -101,7 +104,7 @@ int TextViewer::Open(const Westring& fileName, int64_t startOffset) {
 
 void TextViewer::Close() {
   if (!open_) return;
-  states_.Clear();
+  ForgetStates();
   syntax_.Clear();
   HISTREC& record = FileStatuses().Obtain(name_);
   record.viewerTop = top_;
@@ -208,15 +211,57 @@ int64_t TextViewer::LayOut(int64_t start, int from, int to, CContextStack* state
   }
   // Colouring needs the whole line at once, or a rule's text could be
   // split between two pieces.
-  bool empty = true;
-  const int64_t next = lines_.Walk(start, CViewerLines::kMaxLineChars, [&](const wchar_t* text, int count) {
-    colours_.resize(size_t(count));
-    syntax_.ColourCharacters(text, count, *state, colours_.data());
-    visible_.Add(text, count, colours_.data(), attr, tabWidth);
-    empty = false;
-  });
-  if (next >= 0 && empty) syntax_.ColourCharacters(L"", 0, *state, nullptr);
+  int count = 0;
+  int64_t next = start;
+  const wchar_t* text = lines_.Read(start, count, next);
+  if (!text) return -1;
+  // When the state after the line is known, only the characters up to the
+  // last column shown need colours (a character takes at least one
+  // column), and a margin, so that a word or a rule's text that runs past
+  // that column is seen whole; and colouring may start at the last
+  // checkpoint of the line before the first column shown.
+  CContextStack after;
+  const bool afterKnown = states_.FindExact(next, after);
+  int first = 0;
+  int coloured = count;
+  if (afterKnown) {
+    coloured = int(std::min<int64_t>(count, int64_t(to) + kColourMargin));
+    if (start == checkpointLine_) {
+      // The character under column from: columns before it are at least
+      // as many as characters.
+      int column = 0, shown = 0;
+      for (; shown < count && shown < from; ++shown) {
+        column += text[shown] == L'\t' ? tabWidth - column % tabWidth : 1;
+        if (column > from) break;
+      }
+      for (const auto& [position, saved] : checkpoints_) {
+        if (position > shown || position > coloured) break;
+        first = position;
+        *state = saved;
+      }
+    }
+  }
+  const bool record = !afterKnown && count >= 2 * kCheckpointEvery;
+  if (record) {
+    checkpointLine_ = start;
+    checkpoints_.clear();
+  }
+  colours_.resize(size_t(coloured));
+  syntax_.ColourFrom(text, coloured, first, *state, colours_.data(), record ? kCheckpointEvery : 0,
+                     [this](int position, const CContextStack& saved) { checkpoints_.emplace_back(position, saved); });
+  visible_.Add(text, first, nullptr, attr, tabWidth);
+  visible_.Add(text + first, coloured - first, colours_.data() + first, attr, tabWidth);
+  if (coloured < count) {
+    visible_.Add(text + coloured, count - coloured, nullptr, attr, tabWidth);
+    *state = after;
+  }
   return next;
+}
+
+void TextViewer::ForgetStates() {
+  states_.Clear();
+  checkpointLine_ = -1;
+  checkpoints_.clear();
 }
 
 void TextViewer::DrawText() {
@@ -505,7 +550,7 @@ void TextViewer::ProbeSize() {
   if (real >= 0 && real < file_.Size()) {
     file_.EmptyCache();
     lines_.Forget();
-    states_.Clear();
+    ForgetStates();
   }
   file_.ByteAt(file_.Size());
   if (top_ > file_.Size()) top_ = file_.Size();
@@ -752,7 +797,7 @@ void TextViewer::ToggleHex() {
 }
 
 void TextViewer::ToggleHighlight() {
-  states_.Clear();
+  ForgetStates();
   if (highlight_) {
     highlight_ = false;
     syntax_.Clear();
@@ -764,7 +809,7 @@ void TextViewer::ToggleHighlight() {
 
 void TextViewer::EncodingChanged() {
   lines_.Forget();
-  states_.Clear();
+  ForgetStates();
   if (!hexMode_) top_ = lines_.AlignToChar(top_);
   topRow_ = 0;
   Redraw();

@@ -6,6 +6,7 @@
 // nothing depends on reading the whole file.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "console/input.h"
@@ -73,6 +74,8 @@ class TextViewer {
   // columns [from, to), coloured from *state (which moves past the line)
   // when state is given. Returns the next line start, or -1 at the end.
   int64_t LayOut(int64_t start, int from, int to, CContextStack* state);
+  // Drops the recorded syntax states (the file or its encoding changed).
+  void ForgetStates();
   void DrawStatus();
   void DrawKeyBar();
   void DrawFollowWindow();
@@ -149,6 +152,11 @@ class TextViewer {
   bool highlight_ = false;
   CSyntaxContext syntax_;
   CSyntaxStateStore states_;
+  // Places inside the long line that starts at checkpointLine_ where its
+  // colouring may resume (positions ascending, with the state there); -1
+  // for none. They go with the states.
+  int64_t checkpointLine_ = -1;
+  std::vector<std::pair<int, CContextStack>> checkpoints_;
 
   bool following_ = false;
   bool wrapToggled_ = false;  // F2 was pressed: the label is "2Unwrap", not "2UnWrap"

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr KeyCode kAltC = 0x1002E, kAltT = 0x10014, kAltE = 0x10012, kAltF = 0x10021, kAltH = 0x10023,
+constexpr KeyCode kAltO = 0x10018, kAltC = 0x1002E, kAltT = 0x10014, kAltE = 0x10012, kAltF = 0x10021, kAltH = 0x10023,
                   kAltL = 0x10026, kAltF4 = 0x1006B, kShiftF4 = 0x30057, kAltUp = 0x10098, kAltDown = 0x100A0;
 
 std::string Lines(int from, int to) {
@@ -272,6 +272,59 @@ TEST_F(ViewerModesTest, HighlightingCarriesStatesThroughTheFile) {
               [&] {
                 EXPECT_TRUE(viewer_->IsHighlighting());
                 EXPECT_EQ(AttrAt(0, 1), comment);
+                Key(KC_ESC);
+              }});
+}
+
+// A coloured line of 200,000 characters shown from its middle: colouring
+// resumes inside the line instead of at its start, and every cell on the
+// screen has the colour that colouring the whole line gives it.
+TEST_F(ViewerModesTest, ColoursInsideALongLineAreThoseOfTheWholeLine) {
+  dir_.Put("syntax.ini", kSyntax);
+  // A comment from about 10 to 120,000, then code.
+  std::wstring line = L"int a; /* ";
+  while (line.size() < 120000) line += L"int in a comment ";
+  line += L"*/ ";
+  while (line.size() < 200000) line += L"int x; y = int; ";
+  const Westring path = dir_.Put("long.c", ToUtf8(Westring(line.c_str())).c_str() + std::string("\nint\n"));
+  CSyntaxContext whole;
+  ASSERT_TRUE(whole.Load(dir_.Wide("syntax.ini"), path));
+  std::vector<Attribute> expected(line.size());
+  CContextStack state;
+  whole.ColourCharacters(line.c_str(), int(line.size()), state, expected.data());
+  auto check = [&] {
+    const int64_t first = int64_t(viewer_->TopRow()) * 80;
+    int wrong = 0;
+    for (int row = 0; row < 23; ++row)
+      for (int column = 0; column < 80; ++column)
+        if (AttrAt(column, row + 1) != expected[size_t(first + row * 80 + column)] &&
+            AttrAt(column, row + 1) != Colour(kColourHighlight))  // the character Alt+O went to
+          ++wrong;
+    EXPECT_EQ(wrong, 0) << "top row " << viewer_->TopRow();
+  };
+  View(path, {[&] {
+                check();
+                Key(kAltO);
+                Type(L"186A0");  // 100,000: inside the comment
+                Key(KC_ENTER);
+              },
+              [&] {
+                EXPECT_EQ(viewer_->TopRow(), 100000 / 80);
+                check();
+                Keys({KC_PGUP, KC_PGUP});
+              },
+              [&] {
+                check();
+                Key(kAltO);
+                Type(L"1D4C0");  // 120,000: where the comment ends
+                Key(KC_ENTER);
+              },
+              [&] {
+                check();
+                Keys({KC_PGDN, KC_PGDN, KC_PGDN, KC_DOWN});
+              },
+              [&] {
+                check();
                 Key(KC_ESC);
               }});
 }
