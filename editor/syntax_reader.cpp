@@ -1,5 +1,7 @@
 // Reading syntax.ini into a CSyntaxContext.
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -94,6 +96,8 @@ class CSyntaxReader {
     std::unique_ptr<StdFile> file;
     Westring name;
     int line = 0;
+    dev_t device = 0;  // which file it is, to refuse an include that loops
+    ino_t inode = 0;
   };
   struct TPendingColour {
     Attribute* target;
@@ -170,7 +174,16 @@ bool CSyntaxReader::Open(const Westring& path, bool topLevel) {
     }
     return false;
   }
-  stack_.push_back(TOpenFile{std::move(file), path, 0});
+  struct stat st;
+  if (fstat(file->Descriptor(), &st) != 0) st = {};
+  for (const TOpenFile& open : stack_) {
+    if (open.device == st.st_dev && open.inode == st.st_ino) {
+      // Reading it again would include it again, for ever.
+      Problem(Westring(L"The included file is being read already: ") + path);
+      return false;
+    }
+  }
+  stack_.push_back(TOpenFile{std::move(file), path, 0, st.st_dev, st.st_ino});
   return true;
 }
 

@@ -190,9 +190,25 @@ TEST_F(SyntaxReaderTest, BinaryGarbageLoadsWithoutHarm) {
   EXPECT_EQ(Colours(L"if"), "KK");
 }
 
-TEST_F(SyntaxReaderTest, IncludingItselfStopsAtTheNestingLimit) {
-  Load("[C:*.c]\nwords:K:if\n!include syntax.ini\n");
-  ASSERT_FALSE(problems_.empty());
+// An include that leads back to a file being read is refused at once (a
+// file that included itself twice took seconds and thousands of copies of
+// its rules); a chain of distinct files stops at the nesting limit.
+TEST_F(SyntaxReaderTest, IncludesThatLoopAreRefused) {
+  Load("[C:*.c]\nwords:K:if\n!include syntax.ini\n!include syntax.ini\n");
+  // Lines 11 and 12, after the legend.
+  EXPECT_EQ(ProblemText(), "11: The included file is being read already: " + dir_ / "syntax.ini" + "\n" +
+                               "12: The included file is being read already: " + dir_ / "syntax.ini" + "\n");
+  EXPECT_EQ(Colours(L"if"), "KK");
+
+  dir_.Put("b.ini", "words:K:else\n!include c.ini\n");
+  dir_.Put("c.ini", "!include b.ini\n");
+  Load("[C:*.c]\n!include b.ini\n");
+  EXPECT_EQ(ProblemText(), "1: The included file is being read already: " + dir_ / "b.ini" + "\n");
+  EXPECT_EQ(Colours(L"else"), "KKKK");
+
+  for (int i = 0; i < 20; ++i)
+    dir_.Put("chain" + std::to_string(i) + ".ini", "!include chain" + std::to_string(i + 1) + ".ini\n");
+  Load("[C:*.c]\nwords:K:if\n!include chain0.ini\n");
   EXPECT_NE(ProblemText().find("nested too deeply"), std::string::npos) << ProblemText();
   EXPECT_EQ(Colours(L"if"), "KK");
 }
