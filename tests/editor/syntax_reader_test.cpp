@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "editor/syntax_loader.h"
 #include "tests/editor/syntax_test_support.h"
 
 namespace {
@@ -211,6 +212,28 @@ TEST_F(SyntaxReaderTest, IncludesThatLoopAreRefused) {
   Load("[C:*.c]\nwords:K:if\n!include chain0.ini\n");
   EXPECT_NE(ProblemText().find("nested too deeply"), std::string::npos) << ProblemText();
   EXPECT_EQ(Colours(L"if"), "KK");
+}
+
+// The user's syntax.ini, in ~/.vkl, is read instead of the one shipped in
+// share/vk.
+TEST_F(SyntaxReaderTest, TheUsersDefinitionFileWinsOverTheSharedOne) {
+  const char* old = getenv("HOME");
+  const std::string savedHome = old ? old : "";
+  setenv("HOME", (dir_ / "home").c_str(), 1);
+  mkdir((dir_ / "home").c_str(), 0700);
+  SetSyntaxDefinitionFile(Westring());
+  const std::string shared = ToUtf8(SyntaxDefinitionFile()).c_str();
+  EXPECT_NE(shared.find("/share/vk/syntax.ini"), std::string::npos) << shared;
+  dir_.Put("home/.vkl/syntax.ini", "[Mine:*.c]\nwords:15:if\n");
+  EXPECT_EQ(std::string(ToUtf8(SyntaxDefinitionFile()).c_str()), dir_ / "home/.vkl/syntax.ini");
+  CSyntaxContext context;
+  EXPECT_TRUE(LoadSyntaxForFile(context, Westring(L"a.c")));
+  EXPECT_EQ(std::string(ToUtf8(context.SectionNames()).c_str()), "Mine");
+  if (old) {
+    setenv("HOME", savedHome.c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
 }
 
 }  // namespace

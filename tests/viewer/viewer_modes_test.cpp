@@ -177,6 +177,35 @@ TEST_F(ViewerModesTest, FileThatShrinksAndGrowsWhileViewed) {
               }});
 }
 
+// A file emptied while viewed shows nothing from the next move on; one
+// removed while viewed is still read through the open file.
+TEST_F(ViewerModesTest, FileThatIsEmptiedOrRemovedWhileViewed) {
+  const Westring path = dir_.Put("emptied.txt", Lines(1, 100));
+  View(path, {[&] { Keys({KC_PGDN, KC_PGDN}); },
+              [&] {
+                ASSERT_EQ(truncate((dir_ / "emptied.txt").c_str(), 0), 0);
+                Keys({KC_UP, KC_PGDN, KC_END});
+              },
+              [&] {
+                for (int row = 0; row < 23; ++row) EXPECT_EQ(TextRow(row), L"") << row;
+                EXPECT_EQ(Row(0).substr(73), L"100.00%");
+                Keys({KC_HOME, KC_F4, KC_END, KC_PGUP, KC_F4, KC_PGDN});
+              },
+              [&] {
+                EXPECT_EQ(viewer_->Top(), 0);
+                Key(KC_ESC);
+              }});
+  const Westring gone = dir_.Put("gone.txt", Lines(1, 100));
+  View(gone, {[&] {
+                ASSERT_EQ(unlink((dir_ / "gone.txt").c_str()), 0);
+                Key(KC_END);
+              },
+              [&] {
+                EXPECT_EQ(TextRow(22), L"line 100");
+                Key(KC_ESC);
+              }});
+}
+
 TEST_F(ViewerModesTest, RemembersPositionAndEncodingForTheRun) {
   const Westring path = dir_.Put("remember.txt", Lines(1, 100));
   View(path, {[&] { Keys({KC_PGDN, KC_DOWN}); },

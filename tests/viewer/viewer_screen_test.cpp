@@ -2,6 +2,10 @@
 // hex dump, line ends and encodings, long lines, an empty file, the status
 // line and the key bar.
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "tests/viewer/viewer_test_support.h"
@@ -280,14 +284,15 @@ TEST_F(ViewerScreenTest, EmptyFile) {
 }
 
 TEST_F(ViewerScreenTest, TabsAndControlCharacters) {
-  const Westring path = dir_.Put("tabs.txt", "a\tb\x07" "c\x08" "d\n");
+  const Westring path = dir_.Put("tabs.txt", std::string("a\tb\x07" "c\x08" "d\0e\n", 11));
   View(path, {[&] {
-                EXPECT_EQ(TextRow(0), L"a       b c d");
+                // 7, 8 and NUL are blanks.
+                EXPECT_EQ(TextRow(0), L"a       b c d e");
                 Key(kAlt4);
               },
               [&] {
                 EXPECT_EQ(g_settings.tabWidth, 4);
-                EXPECT_EQ(TextRow(0), L"a   b c d");
+                EXPECT_EQ(TextRow(0), L"a   b c d e");
                 Key(KC_ESC);
               }});
 }
@@ -307,17 +312,93 @@ TEST_F(ViewerScreenTest, BinaryFile) {
               }});
 }
 
-TEST_F(ViewerScreenTest, FileThatCannotBeOpened) {
-  ViewThroughEntry(dir_.Wide("missing.txt"), {[&] {
-                     EXPECT_TRUE(OnScreen(L"No such file or directory"));
-                     Key(KC_ESC);
-                   }});
-  // A FIFO would keep the viewer waiting for a writer.
+// What cannot be viewed is reported with the system's text and the name,
+// and no viewer comes up. A FIFO or a device would keep the viewer waiting
+// for ever, so they are refused too.
+TEST_F(ViewerScreenTest, WhatCannotBeViewed) {
   ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
-  ViewThroughEntry(dir_.Wide("fifo"), {[&] {
-                     EXPECT_TRUE(OnScreen(L"Not a regular file"));
-                     Key(KC_ESC);
-                   }});
+  ASSERT_EQ(mkdir((dir_ / "directory").c_str(), 0755), 0);
+  const struct {
+    const char* name;
+    Westring path;
+    const wchar_t* message;
+  } kCases[] = {
+      {"missing", dir_.Wide("missing.txt"), L"No such file or directory"},
+      {"directory", dir_.Wide("directory"), L"Is a directory"},
+      {"FIFO", dir_.Wide("fifo"), L"Not a regular file"},
+      {"device", Westring(L"/dev/zero"), L"Not a regular file"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ViewThroughEntry(c.path, {[&] {
+                                 EXPECT_TRUE(OnScreen(c.message)) << Screen();
+                                 EXPECT_TRUE(OnScreen(c.path.c_str())) << Screen();
+                                 EXPECT_FALSE(OnScreen(L"View: "));
+                                 Key(KC_ESC);
+                               }}),
+              KeyCode(KC_ESC));
+  }
+}
+
+// A file its user may not read, viewed by a user other than root (root
+// reads everything): in a child process that gives up root.
+TEST_F(ViewerScreenTest, UnreadableFile) {
+  const Westring path = dir_.Put("secret.txt", "hidden\n");
+  ASSERT_EQ(chmod((dir_ / "secret.txt").c_str(), 0), 0);
+  ASSERT_EQ(chmod((dir_ / "").c_str(), 0755), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    bool told = false, viewed = false;
+    Script({[&] {
+      told = OnScreen(L"Permission denied") && OnScreen(path.c_str());
+      viewed = OnScreen(L"View: ");
+      Key(KC_ESC);
+    }});
+    ViewFile(path);
+    _exit(told && !viewed ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the message was not shown, or the viewer came up; 2: cannot change user";
+}
+
+// Malformed sequences are shown as characters of their own and every key
+// still works; the text around them stays readable.
+TEST_F(ViewerScreenTest, MalformedUnicode) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::wstring first;  // the start of the first row
+  } kCases[] = {
+      {"UTF-8 with stray bytes", "\xEF\xBB\xBF" "ab\xFF\xC3(cd\xE2\x82\n" "next\n", L"ab"},
+      {"UTF-8 cut in the middle of a character", "\xEF\xBB\xBF" "abc\xE2\x82", L"abc"},
+      {"UTF-16 with lone surrogates and an odd byte", "\xFF\xFE" + Encode(EncodingKind::UTF16LE, L"ab") +
+                                                          std::string("\x00\xD8" "c\x00\x00\xDC" "\n\x00z", 9),
+       L"ab"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    // A file of its own: the encoding of a file viewed before is remembered.
+    const Westring path = dir_.Put(std::string(c.name) + ".txt", c.bytes);
+    View(path, {[&] {
+                  EXPECT_EQ(TextRow(0).substr(0, c.first.size()), c.first);
+                  Keys({KC_END, KC_F4, KC_END, KC_LEFT, KC_F4, KC_UP, KC_F2, KC_RIGHT, KC_HOME});
+                },
+                [&] {
+                  EXPECT_EQ(TextRow(0).substr(0, c.first.size()), c.first);
+                  g_viewerSearchString = Westring(L"c");
+                  Keys({0x3005A, 0x3005A});  // Shift+F7 twice
+                },
+                [&] {
+                  // Found, or a message about it.
+                  EXPECT_EQ(Row(0).substr(0, 6), L"View: ");
+                  Key(KC_ESC);
+                },
+                [&] { Key(KC_ESC); }});
+  }
 }
 
 TEST_F(ViewerScreenTest, ScreenIsPutBackAfterViewing) {
