@@ -258,14 +258,17 @@ void CVisibleCells::Begin(int from, int to) noexcept {
   from_ = from;
   to_ = to;
   column_ = 0;
+  chars_ = charsBefore_ = 0;
   cells_.Clear();
 }
 
 void CVisibleCells::Add(const wchar_t* text, int count, const Attribute* colours, Attribute colour, int tabWidth) {
   if (tabWidth < 1) tabWidth = 1;
+  chars_ += count;
   for (int i = 0; i < count; ++i) {
     const wchar_t c = text[i];
     const int width = c == L'\t' ? tabWidth - column_ % tabWidth : 1;
+    if (column_ < to_) ++charsBefore_;
     if (column_ + width > from_ && column_ < to_) {
       // Characters 7 and 8 would move the cursor of a terminal; here they
       // are blanks, as a NUL is.

@@ -195,13 +195,17 @@ class CVisibleCells {
   // The next characters of the line, in colours (one per character) or
   // all in colour.
   void Add(const wchar_t* text, int count, const Attribute* colours, Attribute colour, int tabWidth);
-  // The cells of the line so far.
+  // The cells and the characters of the line so far, and the characters
+  // that begin before column to.
   int Cells() const noexcept { return column_; }
+  int Chars() const noexcept { return chars_; }
+  int CharsBeforeEnd() const noexcept { return charsBefore_; }
   // The cells kept, the first of them at column from.
   const CellString& Visible() const noexcept { return cells_; }
 
  private:
   int from_ = 0, to_ = 0;
   int column_ = 0;
+  int chars_ = 0, charsBefore_ = 0;
   CellString cells_;
 };

@@ -303,7 +303,6 @@ void TextViewer::DrawText() {
     }
     const CellString& visible = visible_.Visible();
     shown_.push_back(TShownLine{offset, row, skip});
-    int shownCells;
     if (wrap) {
       int r = skip;
       for (; r < rows && row < height_; ++r, ++row) {
@@ -312,21 +311,20 @@ void TextViewer::DrawText() {
         lastRowIndex_ = r;
       }
       lastComplete = r >= rows;
-      shownCells = std::min(cells, r * width_);
     } else {
       DrawRow(row, visible, 0, cells > hscroll_ + width_);
       lastRowLine_ = offset;
       lastRowIndex_ = 0;
       ++row;
       lastComplete = true;
-      shownCells = cells;
     }
     skip = 0;
     lastStart = offset;
     lastNext = next;
     lastLineBytes_ = next - offset;
-    lastLineCells_ = cells;
-    lastShownCells_ = shownCells;
+    lastLineChars_ = visible_.Chars();
+    // The rows shown end at column to, or with the line.
+    lastShownChars_ = wrap && !lastComplete ? visible_.CharsBeforeEnd() : visible_.Chars();
     if (next <= offset) break;
     offset = next;
   }
@@ -400,8 +398,8 @@ void TextViewer::DrawHex() {
   lastRowLine_ = lastStart >= 0 ? lastStart : top_;
   windowEnd_ = offset;
   lastLineBytes_ = kHexBytes;
-  lastLineCells_ = kHexBytes;
-  lastShownCells_ = kHexBytes;
+  lastLineChars_ = kHexBytes;
+  lastShownChars_ = kHexBytes;
 }
 
 int TextViewer::CellColumn(int64_t start, int64_t offset) {
@@ -468,8 +466,8 @@ void TextViewer::DrawStatus() {
   int whole = 100, hundredths = 0;
   const int64_t size = file_.Size();
   if (size > 0 && !endOnScreen_ && lastLineStart_ >= 0) {
-    const int64_t perCell = lastLineCells_ > 0 ? lastLineBytes_ / lastLineCells_ : 0;
-    const int64_t e = std::min(size, lastLineStart_ + perCell * lastShownCells_);
+    const int64_t perChar = lastLineChars_ > 0 ? lastLineBytes_ / lastLineChars_ : 0;
+    const int64_t e = std::min(size, lastLineStart_ + perChar * lastShownChars_);
     whole = int(e * 100 / size);
     hundredths = int(e * 10000 / size - int64_t(whole) * 100);
   }

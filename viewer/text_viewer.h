@@ -142,9 +142,9 @@ class TextViewer {
   int64_t windowEnd_ = 0;
   int64_t lastRowLine_ = 0;  // the display line of the last screen row, and
   int lastRowIndex_ = 0;     // that row's index within it
-  int64_t lastLineBytes_ = 0;
-  int lastLineCells_ = 0;
-  int lastShownCells_ = 0;
+  int64_t lastLineBytes_ = 0;  // the last line shown: its bytes, its
+  int lastLineChars_ = 0;       // characters and those of them on the
+  int lastShownChars_ = 0;      // screen, for the position in the status line
   bool endOnScreen_ = false;
   int64_t sizeAtDraw_ = 0;
   std::vector<TShownLine> shown_;

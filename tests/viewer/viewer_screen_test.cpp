@@ -135,6 +135,20 @@ TEST_F(ViewerScreenTest, WrapAndUnwrap) {
        }});
 }
 
+// The position in the status line counts the characters of the last line
+// that are on the screen, not its cells: 20 lines of 8 bytes, then a line
+// of 1,000 tabs and letters (2,001 bytes) of which 3 rows show: its tabs
+// and letters up to column 240 are 59 characters. 219 of 2,165 bytes.
+TEST_F(ViewerScreenTest, PositionCountsTheCharactersShown) {
+  std::string tabs;
+  for (int i = 0; i < 1000; ++i) tabs += "\tx";
+  const Westring path = dir_.Put("position.txt", NumberedLines(20) + tabs + "\nend\n");
+  View(path, {[&] {
+         EXPECT_EQ(Row(0).substr(73), L" 10.11%");
+         Key(KC_ESC);
+       }});
+}
+
 TEST_F(ViewerScreenTest, HexDumpOfTwentyBytes) {
   const Westring path = dir_.Put("twenty.bin", "0123456789ABCDEFGHIJ");
   View(path, {[&] { Key(KC_F4); },
