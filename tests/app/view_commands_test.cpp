@@ -78,6 +78,12 @@ class ViewCommands : public UiTest {
       if (Row(line).find(text) != std::wstring::npos) return true;
     return false;
   }
+  // The file the viewer's status line names (short names are shown whole).
+  Westring StatusFileName() const {
+    std::wstring status = Row(0).substr(6);
+    status = status.substr(0, status.find(L"  "));
+    return Westring(status.c_str());
+  }
   // The viewer's status line names this file.
   bool Viewing(const char* name) const { return Row(0).find(Wide("/" + std::string(name) + " ")) != std::wstring::npos; }
   static std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
@@ -155,6 +161,27 @@ TEST_F(ViewCommands, ViewerSettingsRunAProgramWithTheFullPath) {
                                  EXPECT_TRUE(Viewing("a.txt"));
                                  Key(KC_ESC);
                                }}));
+}
+
+// Inside an archive, F3 views the member, extracted to a temporary file
+// that goes afterwards.
+TEST_F(ViewCommands, F3InsideAnArchiveViewsTheMember) {
+  ASSERT_EQ(mkdir((dir_ + "/packed").c_str(), 0755), 0);
+  std::ofstream(dir_ + "/packed/inside.txt") << "text inside the archive\n";
+  ASSERT_EQ(system(("cd '" + dir_ + "/packed' && zip -q ../t.zip inside.txt").c_str()), 0);
+  ASSERT_TRUE(panels_->ChangeTo(panels_->ActiveSide(), Path("/t.zip")));
+  ASSERT_NE(Active().archive, nullptr);
+  CursorOn(L"inside.txt");
+  Westring viewed;
+  EXPECT_TRUE(Command(KC_F3, {[&] {
+                                EXPECT_TRUE(Viewing("inside.txt")) << Narrow(Row(0));
+                                EXPECT_EQ(Row(1).substr(0, 23), L"text inside the archive");
+                                viewed = StatusFileName();
+                                Key(KC_ESC);
+                              }}));
+  ASSERT_TRUE(viewed.Right(11).EqualsExact(L"/inside.txt") && viewed[0] == L'/') << Narrow(viewed.c_str());
+  struct stat st;
+  EXPECT_NE(stat(ToUtf8(viewed).c_str(), &st), 0) << "the extracted copy is left behind";
 }
 
 TEST_F(ViewCommands, ShiftF3ViewsTheFileNamedInTheDialog) {
