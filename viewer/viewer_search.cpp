@@ -49,14 +49,29 @@ class CScanWindow {
   int ByteAt(int64_t offset) {
     const uint64_t i = uint64_t(offset) - uint64_t(start_);
     if (i < uint64_t(count_)) return data_[i];
-    return Refill(offset);
+    return Refill(offset, offset < start_);
+  }
+  // The bytes from offset to the end of the window, read forward; null
+  // (with 0) at the end of the file.
+  const uint8_t* Span(int64_t offset, int& available) {
+    uint64_t i = uint64_t(offset) - uint64_t(start_);
+    // Near the end of a full window the next one is read, so that few
+    // characters are cut by its edge.
+    if (i >= uint64_t(count_) || (count_ - int(i) < kMargin && count_ == kSize)) {
+      if (Refill(offset, false) < 0) {
+        available = 0;
+        return nullptr;
+      }
+      i = uint64_t(offset - start_);
+    }
+    available = count_ - int(i);
+    return data_.get() + i;
   }
 
  private:
-  int Refill(int64_t offset) {
+  int Refill(int64_t offset, bool backward) {
     if (offset < 0 || fd_ < 0) return -1;
-    const int64_t start = offset >= start_ + count_ ? std::max<int64_t>(0, offset - kMargin)
-                                                    : std::max<int64_t>(0, offset + kMargin - kSize);
+    const int64_t start = backward ? std::max<int64_t>(0, offset + kMargin - kSize) : std::max<int64_t>(0, offset - kMargin);
     int count = 0;
     while (count < kSize) {
       const ssize_t n = pread64(fd_, data_.get() + count, size_t(kSize - count), start + count);
@@ -117,35 +132,80 @@ int64_t ByteSearch(CScanWindow& file, int64_t start, int64_t low, const uint8_t*
   }
 }
 
+// One well-formed character other than NUL at bytes (n of them left), as
+// TextFile decodes it: its length in bytes, or 0 when the character needs
+// TextFile itself (NUL, a malformed or cut sequence, a surrogate, a code
+// page).
+inline int DecodeSimple(EncodingKind kind, const uint8_t* b, int n, wchar_t& c) {
+  auto continuation = [&](int i) { return i < n && (b[i] & 0xC0) == 0x80; };
+  switch (kind) {
+    case EncodingKind::UTF8:
+      if (b[0] - 1u < 0x7Fu) {
+        c = wchar_t(b[0]);
+        return 1;
+      }
+      if (b[0] >= 0xC0 && b[0] < 0xE0 && continuation(1)) {
+        c = wchar_t((b[0] & 0x1F) << 6 | (b[1] & 0x3F));
+        return c != 0 ? 2 : 0;
+      }
+      if (b[0] >= 0xE0 && b[0] < 0xF0 && continuation(1) && continuation(2)) {
+        c = wchar_t((b[0] & 0x0F) << 12 | (b[1] & 0x3F) << 6 | (b[2] & 0x3F));
+        return c != 0 ? 3 : 0;
+      }
+      return 0;
+    case EncodingKind::UTF16LE:
+    case EncodingKind::UTF16BE: {
+      if (n < 2) return 0;
+      const int u = kind == EncodingKind::UTF16BE ? b[0] << 8 | b[1] : b[1] << 8 | b[0];
+      if (u == 0 || (u >= 0xD800 && u <= 0xDFFF)) return 0;
+      c = wchar_t(u);
+      return 2;
+    }
+    case EncodingKind::UTF32LE:
+    case EncodingKind::UTF32BE: {
+      if (n < 4) return 0;
+      const uint32_t v = kind == EncodingKind::UTF32BE ? uint32_t(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3]
+                                                        : uint32_t(b[3]) << 24 | b[2] << 16 | b[1] << 8 | b[0];
+      if (v == 0 || v > 0x10FFFF) return 0;
+      c = wchar_t(v);
+      return 4;
+    }
+    default:
+      return 0;
+  }
+}
+
 // Decoded characters of a stretch of the file, each with its offset.
 class CDecodedChunk {
  public:
   // Decodes from `from` until a character would start at or past end, the
-  // end of the file or max characters; returns their count.
-  int Fill(TextFile& file, int64_t from, int64_t end, int max) {
+  // end of the file or max characters; returns their count. The bytes come
+  // through window; what needs TextFile itself, from file.
+  int Fill(TextFile& file, CScanWindow& window, int64_t from, int64_t end, int max) {
     if (int(chars_.size()) < max) {
       chars_.resize(size_t(max));
       offsets_.resize(size_t(max) + 1);
     }
     int n = 0;
     int64_t p = from;
-    const bool utf8 = file.Kind() == EncodingKind::UTF8;
+    const EncodingKind kind = file.Kind();
     while (n < max && p < end) {
-      if (utf8) {
-        // Plain ASCII needs no decoding; everything else goes through
-        // NextChar, so that both read the file alike.
-        int available = 0;
-        const uint8_t* bytes = file.Span(p, available);
-        if (!bytes) break;
-        const int64_t stop = std::min<int64_t>({int64_t(available), end - p, int64_t(max - n)});
-        int i = 0;
-        for (; i < stop && bytes[i] - 1u < 0x7Fu; ++i) {
-          chars_[size_t(n)] = wchar_t(bytes[i]);
-          offsets_[size_t(n++)] = p + i;
-        }
-        p += i;
-        if (n == max || p >= end) break;
+      // Well-formed characters other than NUL are decoded here straight
+      // from the cached block; everything else goes through NextChar, so
+      // that both read the file alike.
+      int available = 0;
+      const uint8_t* bytes = window.Span(p, available);
+      if (!bytes) break;
+      const int stop = int(std::min<int64_t>(available, end - p));
+      int i = 0;
+      while (n < max && i < stop) {
+        const int length = DecodeSimple(kind, bytes + i, stop - i, chars_[size_t(n)]);
+        if (length == 0) break;
+        offsets_[size_t(n++)] = p + i;
+        i += length;
       }
+      p += i;
+      if (n == max || p >= end) break;
       file.Seek(p);
       const int c = file.NextChar();
       if (c < 0) break;
@@ -185,6 +245,7 @@ int64_t ChunkSearch(TextFile& file, int64_t start, const std::vector<int>& patte
     s = std::min(s, options.reverse ? k + 1 : length - k);
   }
   const int max = std::max(kSearchChunkChars, 4 * length);
+  CScanWindow window(file);
   CDecodedChunk chunk;
   auto matchesAt = [&](int i) {
     for (int k = 0; k < length; ++k)
@@ -202,7 +263,7 @@ int64_t ChunkSearch(TextFile& file, int64_t start, const std::vector<int>& patte
     int64_t from = std::max(start, low);
     for (;;) {
       if (cancelled && cancelled()) return kSearchCancelled;
-      const int n = chunk.Fill(file, from, INT64_MAX, max);
+      const int n = chunk.Fill(file, window, from, INT64_MAX, max);
       for (int i = 0; i + length <= n;) {
         if (matchesAt(i) && accepted(i, n)) return chunk.Offset(i);
         if (i + length >= n) break;
@@ -224,7 +285,7 @@ int64_t ChunkSearch(TextFile& file, int64_t start, const std::vector<int>& patte
   for (;;) {
     if (cancelled && cancelled()) return kSearchCancelled;
     const int64_t from = std::max(low, lines.AlignToChar(std::max(low, end - int64_t(max))));
-    const int n = chunk.Fill(file, from, end, max + 4);
+    const int n = chunk.Fill(file, window, from, end, max + 4);
     for (int i = n - length; i >= 0;) {
       if (matchesAt(i) && accepted(i, n)) return chunk.Offset(i);
       if (i == 0) break;

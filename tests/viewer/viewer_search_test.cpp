@@ -247,77 +247,79 @@ int PlainSearch(const std::wstring& text, size_t start, const std::wstring& what
   return -1;
 }
 
-// The byte offset of each character of text in kind, after the BOM.
-std::vector<int64_t> CharOffsets(const std::wstring& text, EncodingKind kind, int64_t bom) {
-  std::vector<int64_t> offsets{bom};
-  for (wchar_t c : text) {
-    int64_t bytes = 4;
-    if (kind == EncodingKind::UTF8) bytes = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-    if (kind == EncodingKind::UTF16LE || kind == EncodingKind::UTF16BE) bytes = c < 0x10000 ? 2 : 4;
-    offsets.push_back(offsets.back() + bytes);
-  }
-  return offsets;
-}
-
 // Each way of searching (UTF-8 as bytes, or decoded a chunk at a time)
-// agrees with the plain search in every encoding, both directions, with and
-// without case and whole words, also where a match straddles two chunks.
+// agrees with the plain search over what NextChar reads, in every
+// encoding, with malformed sequences among the text, both directions, with
+// and without case and whole words, also where a match straddles two
+// chunks.
 TEST_F(ViewerSearchTest, EveryEncodingAgreesWithAPlainSearch) {
   static const wchar_t* const kTokens[] = {L"ab",      L"cab",     L"abc",  L"AB",   L"Ab",  L"_ab", L"ab_",
                                            L"1ab",     L"x",       L"word", L"\x2192", L"a\x2192" L"b",
                                            L"A\x2192" L"B", L"\x043f\x0440\x0438", L"\x041f\x0420\x0418",
-                                           L"\x043f\x0420\x0438", L"\U00010428"};
-  static const wchar_t* const kGaps[] = {L" ", L", ", L"\n", L"\t", L".", L""};
-  std::wstring text;
-  uint32_t x = 3;
-  auto next = [&x]() {
-    x = x * 1103515245 + 12345;
-    return x >> 16;
-  };
-  // A rare word a little past the first chunk of characters, with room
-  // after it for a backward chunk of bytes in every encoding, and one at
-  // the end.
-  std::vector<size_t> planted;
-  while (text.size() < 110000) {
-    if (planted.empty() && text.size() >= size_t(kSearchChunkChars) + 8) {
-      planted.push_back(text.size());
-      text += L"Needle";
-    }
-    text += kTokens[next() % (sizeof kTokens / sizeof *kTokens)];
-    text += kGaps[next() % (sizeof kGaps / sizeof *kGaps)];
-  }
-  planted.push_back(text.size());
-  text += L"needle";
-  const std::wstring& decoded = text;
+                                           L"\x043f\x0420\x0438", L"\U00010428", L" ", L", ", L"\n", L"\t"};
   const struct {
     const char* name;
     EncodingKind kind;
     std::string bom;
+    std::vector<std::string> damage;  // malformed sequences put among the text
   } kKinds[] = {
-      {"UTF-8", EncodingKind::UTF8, ""},
-      {"UTF-8 with a BOM", EncodingKind::UTF8, "\xEF\xBB\xBF"},
-      {"UTF-16LE", EncodingKind::UTF16LE, "\xFF\xFE"},
-      {"UTF-16BE", EncodingKind::UTF16BE, "\xFE\xFF"},
-      {"UTF-32LE", EncodingKind::UTF32LE, std::string("\xFF\xFE\0\0", 4)},
+      {"UTF-8", EncodingKind::UTF8, "", {"\x80", "\xFF", "\xE2\x82", "\xC3", "\xF0\x9F", std::string("\xC0\x80\0", 3)}},
+      {"UTF-8 with a BOM", EncodingKind::UTF8, "\xEF\xBB\xBF", {"\xBF", "\xE0\xA0"}},
+      {"UTF-16LE", EncodingKind::UTF16LE, "\xFF\xFE", {std::string("\x00\xD8", 2), std::string("\x00\xDC\0\0", 4)}},
+      {"UTF-16BE", EncodingKind::UTF16BE, "\xFE\xFF", {std::string("\xD8\x01", 2), std::string("\xDC\x00", 2)}},
+      {"UTF-32LE", EncodingKind::UTF32LE, std::string("\xFF\xFE\0\0", 4), {std::string("\0\0\x11\0\0\0\0\0", 8)}},
   };
   const std::wstring kWhat[] = {L"needle", L"ab", L"a\x2192" L"b", L"\x043f\x0440\x0438", L"\U00010428" L" "};
   for (const auto& k : kKinds) {
     SCOPED_TRACE(k.name);
+    // A rare word a little past the first chunk of characters, with room
+    // after it for a backward chunk of bytes in every encoding, and one at
+    // the end.
+    uint32_t x = 3;
+    auto next = [&x]() {
+      x = x * 1103515245 + 12345;
+      return x >> 16;
+    };
+    std::string bytes = k.bom;
+    bool plant = true;
+    for (size_t chars = 0; chars < 110000;) {
+      std::wstring token = kTokens[next() % (sizeof kTokens / sizeof *kTokens)];
+      if (plant && chars >= size_t(kSearchChunkChars) + 8) {
+        token = L"Needle";
+        plant = false;
+      }
+      bytes += Encode(k.kind, token);
+      chars += token.size();
+      if (next() % 40 == 0) bytes += k.damage[next() % k.damage.size()];
+    }
+    bytes += Encode(k.kind, L"needle");
     TextFile file;
-    ASSERT_EQ(file.Open(dir_.Put("all.txt", k.bom + Encode(k.kind, decoded))), 0);
-    ASSERT_EQ(file.Kind(), k.kind);
-    const std::vector<int64_t> offsets = CharOffsets(decoded, k.kind, int64_t(k.bom.size()));
-    std::vector<size_t> starts = {0, decoded.size()};
-    for (size_t p : planted) starts.insert(starts.end(), {p - 3, p, p + 1});
-    for (int i = 0; i < 3; ++i) starts.push_back(next() % decoded.size());
-    // Starts that make the first planted word straddle two chunks: forward
-    // chunks hold characters, backward ones bytes.
+    ASSERT_EQ(file.Open(dir_.Put("all.txt", bytes)), 0);
+    // Without a byte order mark, damaged UTF-8 is taken for a code page.
+    file.SetKind(k.kind);
+    // The text as NextChar reads it, with the offset of each character.
+    std::wstring text;
+    std::vector<int64_t> offsets;
+    file.Seek(file.DataStart());
+    for (;;) {
+      offsets.push_back(file.Position());
+      const int c = file.NextChar();
+      if (c < 0) break;
+      text += wchar_t(c);
+    }
+    const size_t planted = text.find(L"Needle");
+    ASSERT_NE(planted, std::wstring::npos);
+    ASSERT_GT(planted, size_t(kSearchChunkChars));
+
+    std::vector<size_t> starts = {0, text.size(), planted - 3, planted, planted + 1, text.size() - 7};
+    for (int i = 0; i < 3; ++i) starts.push_back(next() % text.size());
+    // Starts that make the planted word straddle two chunks: forward chunks
+    // hold characters, backward ones bytes.
     std::vector<size_t> straddling;
-    const size_t p = planted.front();
-    for (size_t k = 1; k < 6; ++k) {
-      straddling.push_back(p + k - size_t(kSearchChunkChars));
-      size_t e = p + k;
-      while (e < decoded.size() && offsets[e + 1] - offsets[p + k] < kSearchChunkChars) ++e;
+    for (size_t i = 1; i < 6; ++i) {
+      straddling.push_back(planted + i - size_t(kSearchChunkChars));
+      size_t e = planted + i;
+      while (e < text.size() && offsets[e + 1] - offsets[planted + i] < kSearchChunkChars) ++e;
       straddling.push_back(e);
     }
     for (const std::wstring& what : kWhat) {
@@ -329,8 +331,7 @@ TEST_F(ViewerSearchTest, EveryEncodingAgreesWithAPlainSearch) {
         std::vector<size_t> all = starts;
         if (what == L"needle") all.insert(all.end(), straddling.begin(), straddling.end());
         for (size_t start : all) {
-          start = std::min(start, decoded.size());
-          const int expected = PlainSearch(decoded, start, what, o);
+          const int expected = PlainSearch(text, start, what, o);
           const int64_t found = SearchFile(file, offsets[start], Westring(what.c_str()), o);
           EXPECT_EQ(found, expected < 0 ? kSearchNotFound : offsets[size_t(expected)])
               << "options " << bits << ", start " << start << ", pattern " << what.size() << " characters";
