@@ -199,10 +199,11 @@ void TextViewer::DrawRow(int row, const CellString& cells, int from, bool more) 
   }
 }
 
-int64_t TextViewer::LayOut(int64_t start, int from, int to, CContextStack* state) {
+int64_t TextViewer::LayOut(int64_t start, int from, int to, CContextStack* state, bool stateWanted) {
   const Attribute attr = Colour(kColourFileViewer);
   const int tabWidth = TabWidth();
   visible_.Begin(from, to);
+  stateExact_ = false;
   if (!state) {
     // Uncoloured, a line is read a piece at a time: a line of a million
     // characters costs no more memory than a short one.
@@ -215,45 +216,55 @@ int64_t TextViewer::LayOut(int64_t start, int from, int to, CContextStack* state
   int64_t next = start;
   const wchar_t* text = lines_.Read(start, count, next);
   if (!text) return -1;
-  // When the state after the line is known, only the characters up to the
-  // last column shown need colours (a character takes at least one
-  // column), and a margin, so that a word or a rule's text that runs past
-  // that column is seen whole; and colouring may start at the last
-  // checkpoint of the line before the first column shown.
+
+  // Colours are needed from the first column shown to the last (and a
+  // margin, so that a word or a rule's text that runs past it is seen
+  // whole); to the end of the line only when the state after it is wanted
+  // and not known. A line with at least as many characters as columns up
+  // to `to` fills the rest of the screen: nothing after it is drawn.
   CContextStack after;
   const bool afterKnown = states_.FindExact(next, after);
+  const bool toTheEnd = stateWanted && !afterKnown && int64_t(count) < to;
+  const int end = toTheEnd ? count : int(std::min<int64_t>(count, int64_t(to) + kColourMargin));
+
+  // A long line is coloured from the last checkpoint before the character
+  // under column from (columns before it are at least as many as
+  // characters), and checkpoints are added as its colouring goes further.
   int first = 0;
-  int coloured = count;
-  if (afterKnown) {
-    coloured = int(std::min<int64_t>(count, int64_t(to) + kColourMargin));
-    if (start == checkpointLine_) {
-      // The character under column from: columns before it are at least
-      // as many as characters.
-      int column = 0, shown = 0;
-      for (; shown < count && shown < from; ++shown) {
-        column += text[shown] == L'\t' ? tabWidth - column % tabWidth : 1;
-        if (column > from) break;
-      }
-      for (const auto& [position, saved] : checkpoints_) {
-        if (position > shown || position > coloured) break;
-        first = position;
-        *state = saved;
-      }
+  const bool longLine = count >= 2 * kCheckpointEvery;
+  if (longLine) {
+    if (start != checkpointLine_) {
+      checkpointLine_ = start;
+      checkpoints_.clear();
+    }
+    int shown = 0;
+    for (int column = 0; shown < count && column < from; ++shown) {
+      column += text[shown] == L'\t' ? tabWidth - column % tabWidth : 1;
+      if (column > from) break;
+    }
+    for (const auto& [position, saved] : checkpoints_) {
+      if (position > shown) break;
+      first = position;
+      *state = saved;
     }
   }
-  const bool record = !afterKnown && count >= 2 * kCheckpointEvery;
-  if (record) {
-    checkpointLine_ = start;
-    checkpoints_.clear();
-  }
-  colours_.resize(size_t(coloured));
-  syntax_.ColourFrom(text, coloured, first, *state, colours_.data(), record ? kCheckpointEvery : 0,
-                     [this](int position, const CContextStack& saved) { checkpoints_.emplace_back(position, saved); });
+  colours_.resize(size_t(end));
+  // Near a cut end the colouring may decide otherwise than with the whole
+  // line: no checkpoint is taken there.
+  const int lastCheckpoint = end == count ? count : end - kColourMargin;
+  syntax_.ColourFrom(text, end, first, *state, colours_.data(), longLine ? kCheckpointEvery : 0,
+                     [&](int position, const CContextStack& saved) {
+                       if (position <= lastCheckpoint && (checkpoints_.empty() || position > checkpoints_.back().first))
+                         checkpoints_.emplace_back(position, saved);
+                     });
   visible_.Add(text, first, nullptr, attr, tabWidth);
-  visible_.Add(text + first, coloured - first, colours_.data() + first, attr, tabWidth);
-  if (coloured < count) {
-    visible_.Add(text + coloured, count - coloured, nullptr, attr, tabWidth);
-    *state = after;
+  visible_.Add(text + first, end - first, colours_.data() + first, attr, tabWidth);
+  if (end < count) {
+    visible_.Add(text + end, count - end, nullptr, attr, tabWidth);
+    if (afterKnown) *state = after;
+    stateExact_ = afterKnown;
+  } else {
+    stateExact_ = true;
   }
   return next;
 }
@@ -278,13 +289,21 @@ void TextViewer::DrawText() {
   int skip = wrap ? topRow_ : 0;
   int64_t offset = top_;
   int64_t lastStart = -1, lastNext = top_;
+  int64_t recorded = top_;
   bool lastComplete = true;
   while (row < height_) {
     // Only the cells that reach the screen are laid out.
     int from = wrap ? skip * width_ : hscroll_;
     int to = wrap ? from + (height_ - row) * width_ : hscroll_ + width_;
     const CContextStack before = state;
-    int64_t next = LayOut(offset, from, to, coloured ? &state : nullptr);
+    // The line start is a place to start colouring from next time.
+    if (coloured && offset - recorded >= kRecordSpacing) {
+      states_.Record(offset, state);
+      recorded = offset;
+    }
+    // In unwrap mode nothing follows the last row.
+    const bool wanted = wrap || row + 1 < height_;
+    int64_t next = LayOut(offset, from, to, coloured ? &state : nullptr, wanted);
     if (next < 0) {
       endOnScreen_ = true;
       break;
@@ -299,7 +318,7 @@ void TextViewer::DrawText() {
       from = skip * width_;
       to = from + (height_ - row) * width_;
       state = before;
-      next = LayOut(offset, from, to, coloured ? &state : nullptr);
+      next = LayOut(offset, from, to, coloured ? &state : nullptr, wanted);
     }
     const CellString& visible = visible_.Visible();
     shown_.push_back(TShownLine{offset, row, skip});
@@ -334,7 +353,7 @@ void TextViewer::DrawText() {
   } else if (lastComplete && file_.ByteAt(lastNext) < 0) {
     endOnScreen_ = true;
   }
-  if (coloured && lastStart >= 0) states_.Record(lastNext, state);
+  if (coloured && lastStart >= 0 && stateExact_) states_.Record(lastNext, state);
   lastLineStart_ = endOnScreen_ ? -1 : lastStart;
   windowEnd_ = lastNext;
   if (lastStart < 0) lastRowLine_ = top_;
@@ -501,7 +520,7 @@ bool TextViewer::AtBeginning() const {
 }
 
 int TextViewer::Rows(int64_t start) {
-  if (LayOut(start, 0, 0, nullptr) < 0) return 1;
+  if (LayOut(start, 0, 0, nullptr, false) < 0) return 1;
   return std::max(1, (visible_.Cells() + width_ - 1) / width_);
 }
 

@@ -71,9 +71,11 @@ class TextViewer {
   // Cells of cells from from on; more puts "»" in the last column.
   void DrawRow(int row, const CellString& cells, int from, bool more);
   // Lays out the display line at start into visible_, keeping the cells of
-  // columns [from, to), coloured from *state (which moves past the line)
-  // when state is given. Returns the next line start, or -1 at the end.
-  int64_t LayOut(int64_t start, int from, int to, CContextStack* state);
+  // columns [from, to), coloured from *state when state is given; *state
+  // then moves past the line, exactly when stateExact_ says so (always
+  // when stateWanted and something may follow the line on the screen).
+  // Returns the next line start, or -1 at the end.
+  int64_t LayOut(int64_t start, int from, int to, CContextStack* state, bool stateWanted);
   // Drops the recorded syntax states (the file or its encoding changed).
   void ForgetStates();
   void DrawStatus();
@@ -157,6 +159,7 @@ class TextViewer {
   // for none. They go with the states.
   int64_t checkpointLine_ = -1;
   std::vector<std::pair<int, CContextStack>> checkpoints_;
+  bool stateExact_ = false;  // see LayOut
 
   bool following_ = false;
   bool wrapToggled_ = false;  // F2 was pressed: the label is "2Unwrap", not "2UnWrap"

@@ -354,6 +354,14 @@ TEST_F(ViewerModesTest, ColoursInsideALongLineAreThoseOfTheWholeLine) {
               },
               [&] {
                 check();
+                // Unwrapped, the line is the first row, from column 40.
+                Keys({KC_HOME, KC_F2, KC_CTRL_RIGHT});
+              },
+              [&] {
+                int wrong = 0;
+                for (int column = 0; column < 79; ++column)
+                  if (AttrAt(column, 1) != expected[size_t(40 + column)]) ++wrong;
+                EXPECT_EQ(wrong, 0);
                 Key(KC_ESC);
               }});
 }
