@@ -17,7 +17,7 @@
 #include "app/command_execution.h"
 #include "app/configuration_dialog.h"
 #include "app/file_commands.h"
-#include "app/help.h"
+#include "ui/help.h"
 #include "settings/settings.h"
 #include "app/settings_file.h"
 #include "app/view_commands.h"

@@ -1,8 +1,8 @@
 #include "app/configuration_dialog.h"
 
-#include "app/help.h"
 #include "ui/check_box.h"
 #include "ui/dialog.h"
+#include "ui/help.h"
 #include "ui/push_button.h"
 #include "ui/radio_button.h"
 #include "ui/static_text.h"

@@ -5,7 +5,7 @@
 #include "settings/settings.h"
 #include "archive/archive_level.h"
 #include "console/console.h"
-#include "console/scroll_back.h"
+#include "ui/scroll_back_viewer.h"
 #include "panels/change_directory.h"
 #include "panels/cursor_motion.h"
 #include "panels/panel_layout.h"

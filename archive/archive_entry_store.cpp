@@ -11,8 +11,8 @@
 #include "archive/archive_reader.h"
 #include "console/console.h"
 #include "console/input.h"
+#include "console/operation_state.h"
 #include "core/utf8.h"
-#include "fileops/operation_state.h"
 #include "panels/path_parts.h"
 #include "ui/message_box.h"
 

@@ -33,11 +33,11 @@
 #include "console/console.h"
 #include "console/headless_device.h"
 #include "core/utf8.h"
+#include "editor/file_status_store.h"
 #include "editor/syntax_loader.h"
+#include "editor/viewer_shared.h"
 #include "settings/settings.h"
-#include "viewer/file_status_store.h"
 #include "viewer/text_viewer.h"
-#include "viewer/viewer_shared.h"
 
 extern char** environ;
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/help.h"
 #include "console/console.h"
 #include "editor/clipboard.h"
 #include "editor/editor_dialogs.h"
 #include "editor/syntax_loader.h"
 #include "encoding/word_char.h"
 #include "settings/settings.h"
+#include "ui/help.h"
 
 namespace VKEditor {
 

@@ -2,9 +2,9 @@
 // The editor's dialogs and questions.
 
 #include "core/westring.h"
-#include "encoding/format_select_dialog.h"
+#include "editor/viewer_shared.h"
+#include "ui/format_select_dialog.h"
 #include "ui/win.h"
-#include "viewer/viewer_shared.h"
 
 namespace VKEditor {
 

@@ -14,15 +14,14 @@
 #include "core/utf8.h"
 #include "editor/editor.h"
 #include "editor/editor_dialogs.h"
+#include "editor/file_status_store.h"
 #include "editor/syntax_loader.h"
+#include "editor/viewer_shared.h"
 #include "encoding/code_page_list.h"
 #include "encoding/code_page_text.h"
 #include "settings/settings.h"
 #include "ui/message_box.h"
 #include "ui/question_box.h"
-#include "viewer/file_status_store.h"
-#include "viewer/viewer_dialogs.h"
-#include "viewer/viewer_shared.h"
 
 namespace VKEditor {
 

@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "console/console.h"
+#include "console/operation_state.h"
 #include "editor/editor.h"
 #include "editor/editor_dialogs.h"
-#include "fileops/operation_state.h"
+#include "editor/viewer_shared.h"
 #include "ui/message_box.h"
-#include "viewer/viewer_shared.h"
 
 namespace VKEditor {
 

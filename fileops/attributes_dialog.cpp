@@ -7,13 +7,13 @@
 
 #include <cerrno>
 
-#include "app/help.h"
 #include "core/error_text.h"
 #include "core/utf8.h"
 #include "fileops/prompts.h"
 #include "panels/panel.h"
 #include "settings/settings.h"
 #include "ui/check_box.h"
+#include "ui/help.h"
 #include "ui/message_box.h"
 #include "ui/static_text.h"
 #include "ui/string_field.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "console/operation_state.h"
 #include "core/case_table.h"
 #include "core/utf8.h"
 #include "fileops/copy.h"
 #include "fileops/file_error.h"
-#include "fileops/operation_state.h"
 #include "panels/panel.h"
 #include "settings/settings.h"
 #include "ui/check_box.h"

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/operation_state.h"
 #include "fileops/copy_data.h"
 #include "fileops/copy_progress.h"
 #include "fileops/delete.h"
@@ -23,9 +24,9 @@
 #include "fileops/fault_injection.h"
 #include "fileops/file_error.h"
 #include "fileops/open_for_writing.h"
-#include "fileops/operation_state.h"
 #include "fileops/path_util.h"
 #include "fileops/prompts.h"
+#include "panels/tree_set.h"
 #include "ui/message_box.h"
 
 CopyCommandState g_copyCommand{kOverwriteAsk, false, 0, false, CaseFilterName};

@@ -5,17 +5,18 @@
 #include <memory>
 
 #include "archive/archive_copy_command.h"
+#include "console/operation_state.h"
 #include "core/utf8.h"
 #include "fileops/copy.h"
 #include "fileops/copy_dialog.h"
 #include "fileops/copy_progress.h"
 #include "fileops/delete.h"
 #include "fileops/descriptions.h"
-#include "fileops/operation_state.h"
 #include "fileops/target_name.h"
 #include "panels/mount_info.h"
 #include "panels/panel.h"
 #include "panels/selection.h"
+#include "panels/tree_set.h"
 #include "settings/settings.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "console/operation_state.h"
 #include "fileops/copy.h"
 #include "fileops/copy_progress.h"
 #include "fileops/fault_injection.h"
 #include "fileops/file_error.h"
-#include "fileops/operation_state.h"
 
 namespace fileops {
 

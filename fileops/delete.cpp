@@ -10,20 +10,20 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/operation_state.h"
 #include "fileops/copy.h"
 #include "fileops/copy_progress.h"
 #include "fileops/descriptions.h"
 #include "fileops/directory_stack.h"
 #include "fileops/file_error.h"
-#include "fileops/operation_state.h"
 #include "fileops/path_util.h"
 #include "fileops/prompts.h"
+#include "panels/tree_set.h"
 #include "settings/settings.h"
 #include "ui/message_box.h"
 #include "ui/win.h"
 
 DeleteCommandState g_deleteCommand;
-TreeCacheHooks g_treeCacheHooks;
 
 void ResetDeleteCommand() { g_deleteCommand = DeleteCommandState(); }
 

@@ -47,16 +47,6 @@ extern DeleteCommandState g_deleteCommand;
 // At the start of every delete command.
 void ResetDeleteCommand();
 
-// Where the directory tree cache learns of directories made, removed,
-// moved and copied (the tree subsystem installs them; empty until then).
-struct TreeCacheHooks {
-  std::function<void(const Westring& path)> directoryCreated;
-  std::function<void(const Westring& path)> directoryRemoved;
-  std::function<void(const Westring& from, const Westring& to)> directoryMoved;
-  std::function<void(const Westring& from, const Westring& to)> directoryCopied;
-};
-extern TreeCacheHooks g_treeCacheHooks;
-
 // Which files (by name) a tree deletion deletes; empty: all.
 using EntryFilter = std::function<bool(const Westring& name)>;
 

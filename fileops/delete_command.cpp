@@ -7,11 +7,11 @@
 
 #include "archive/archive_delete_command.h"
 #include "console/console.h"
+#include "console/operation_state.h"
 #include "core/utf8.h"
 #include "fileops/delete.h"
 #include "fileops/delete_dialog.h"
 #include "fileops/file_error.h"
-#include "fileops/operation_state.h"
 #include "panels/panel.h"
 #include "panels/selection.h"
 #include "settings/environment.h"

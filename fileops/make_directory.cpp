@@ -10,6 +10,7 @@
 #include "fileops/file_error.h"
 #include "panels/mount_info.h"
 #include "panels/panel.h"
+#include "panels/tree_set.h"
 #include "settings/environment.h"
 #include "settings/settings.h"
 #include "ui/dialog.h"

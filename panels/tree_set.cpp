@@ -6,7 +6,6 @@
 #include "console/console.h"
 #include "core/error_text.h"
 #include "core/utf8.h"
-#include "fileops/delete.h"
 #include "panels/path_parts.h"
 #include "panels/tree_file.h"
 #include "panels/tree_scan.h"
@@ -162,6 +161,8 @@ void TreeDirectoryCopied(const Westring& from, const Westring& to) {
   if (!tree.Copy(Normalised(from), Normalised(to))) TreeDirectoryCreated(to);
   tree.SetModified(true);
 }
+
+TreeCacheHooks g_treeCacheHooks;
 
 void InstallTreeCacheHooks() {
   g_treeCacheHooks.directoryCreated = TreeDirectoryCreated;

@@ -65,6 +65,18 @@ TTreeHooks SetTreeHooks(TTreeHooks hooks);
 void ReportTreeProblem(const Westring& message, const Westring& detail);
 void InformTreeResult(const Westring& title, const Westring& message, const Westring& detail);
 
+// Where the directory tree cache learns of directories that the file
+// commands made, removed, moved and copied. Empty until
+// InstallTreeCacheHooks fills it, so that the commands can run without a
+// tree (tests switch it off again).
+struct TreeCacheHooks {
+  std::function<void(const Westring& path)> directoryCreated;
+  std::function<void(const Westring& path)> directoryRemoved;
+  std::function<void(const Westring& from, const Westring& to)> directoryMoved;
+  std::function<void(const Westring& from, const Westring& to)> directoryCopied;
+};
+extern TreeCacheHooks g_treeCacheHooks;
+
 // The file operations tell the set of directories made, removed, moved and
 // copied; the nodes follow and the tree is marked modified.
 void InstallTreeCacheHooks();

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "app/help.h"
 #include "console/console.h"
 #include "panels/directory_history.h"
 #include "settings/settings.h"
 #include "shell/history.h"
 #include "ui/dialog.h"
+#include "ui/help.h"
 #include "ui/list_box.h"
 #include "ui/message_box.h"
 #include "ui/static_text.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/help.h"
 #include "panels/expression.h"
 #include "settings/settings.h"
 #include "ui/check_box.h"
+#include "ui/help.h"
 #include "ui/message_box.h"
 #include "ui/radio_button.h"
 #include "ui/static_text.h"

@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "console/operation_state.h"
 #include "core/error_text.h"
 #include "core/utf8.h"
-#include "fileops/operation_state.h"
 #include "fileops/prompts.h"
 #include "settings/settings.h"
 #include "ui/dialog.h"

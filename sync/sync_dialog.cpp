@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "app/help.h"
 #include "console/console.h"
 #include "core/estring.h"
 #include "core/utf8.h"
 #include "panels/expression.h"
 #include "settings/settings.h"
 #include "ui/check_box.h"
+#include "ui/help.h"
 #include "ui/message_box.h"
 #include "ui/static_text.h"
 #include "ui/string_field.h"

@@ -2,28 +2,23 @@
 
 #include <algorithm>
 
-#include "app/help.h"
 #include "console/console.h"
+#include "console/operation_state.h"
 #include "core/utf8.h"
+#include "editor/file_status_store.h"
 #include "editor/syntax_loader.h"
+#include "editor/viewer_shared.h"
 #include "encoding/code_page_list.h"
 #include "encoding/code_page_text.h"
-#include "encoding/format_select_dialog.h"
-#include "fileops/operation_state.h"
 #include "settings/settings.h"
+#include "ui/format_select_dialog.h"
 #include "ui/function_key_bar.h"
+#include "ui/help.h"
 #include "ui/message_box.h"
 #include "ui/win.h"
-#include "viewer/file_status_store.h"
 #include "viewer/view_file.h"
 #include "viewer/viewer_dialogs.h"
 #include "viewer/viewer_search.h"
-#include "viewer/viewer_shared.h"
-
-ViewerSearchOptions g_viewerSearchOptions;
-Westring g_viewerSearchString;
-int g_translationIndex = 0;
-int g_translationCodePage = 0;
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "viewer/viewer_dialogs.h"
 
-#include "core/utf8.h"
 #include "settings/settings.h"
 #include "ui/check_box.h"
 #include "ui/dialog.h"
@@ -80,17 +79,5 @@ bool AskGotoOffset(int64_t& offset) {
   if (!RunFieldDialog(dialog)) return false;
   dialog.CommitAll();
   offset = ParseHexOffset(text);
-  return true;
-}
-
-bool AskCodePageList(Estring& list) {
-  Westring text = FromUtf8(list);
-  Dialog dialog(32, 5, Colour(kColourMessages), Westring(L" Code Page Translation "));
-  dialog.Add<StaticText>(1, 1, Westring(L"Code Page List:"));
-  auto* field = dialog.Add<StringField>(17, 1, kNewGroup, &text, 12, 255);
-  dialog.SetFocus(field->Index());
-  if (!RunFieldDialog(dialog)) return false;
-  dialog.CommitAll();
-  list = ToUtf8(text);
   return true;
 }

@@ -3,9 +3,8 @@
 
 #include <cstdint>
 
-#include "core/estring.h"
 #include "core/westring.h"
-#include "viewer/viewer_shared.h"
+#include "editor/viewer_shared.h"
 
 // "Search for:" with the options; text and options are changed only when
 // the dialog is accepted.
@@ -15,8 +14,6 @@ bool AskGotoLine(int& line);
 // " Goto Offset ": the text read as hexadecimal up to its first character
 // that is not a hex digit.
 bool AskGotoOffset(int64_t& offset);
-// " Code Page Translation ": the list of code pages.
-bool AskCodePageList(Estring& list);
 
 // The hexadecimal number at the start of text (0 when there is none).
 int64_t ParseHexOffset(const Westring& text);

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "core/westring.h"
+#include "editor/viewer_shared.h"
 #include "encoding/text_file.h"
-#include "viewer/viewer_shared.h"
 
 constexpr int64_t kSearchNotFound = -1;
 // The character search decodes this many characters at a time; a backward

@@ -19,11 +19,11 @@
 
 #include "app/panel_pair.h"
 #include "core/utf8.h"
+#include "editor/file_status_store.h"
 #include "panels/change_directory.h"
 #include "panels/cursor_motion.h"
 #include "tests/ui/step_script.h"
 #include "tests/ui/ui_test_support.h"
-#include "viewer/file_status_store.h"
 
 namespace {
 

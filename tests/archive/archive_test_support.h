@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "archive/archive_entry_store.h"
+#include "console/operation_state.h"
 #include "core/utf8.h"
-#include "fileops/operation_state.h"
 #include "settings/settings.h"
 #include "tests/panels/panel_test_support.h"
 

@@ -10,6 +10,7 @@
 #include "console/input.h"
 #include "settings/settings.h"
 #include "tests/console/terminal_test_support.h"
+#include "ui/scroll_back_viewer.h"
 
 namespace {
 

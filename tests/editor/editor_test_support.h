@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "console/screen_text.h"
-#include "editor/clipboard.h"
-#include "editor/editor.h"
 #include "core/replace_file.h"
 #include "core/std_file.h"
+#include "editor/clipboard.h"
+#include "editor/editor.h"
+#include "editor/file_status_store.h"
 #include "editor/syntax_loader.h"
+#include "editor/viewer_shared.h"
 #include "tests/encoding/encoding_test_support.h"
 #include "tests/ui/ui_test_support.h"
-#include "viewer/file_status_store.h"
-#include "viewer/viewer_shared.h"
 
 using VKEditor::CEditor;
 using VKEditor::TTextPos;

@@ -22,10 +22,10 @@
 #include "console/console.h"
 #include "console/headless_device.h"
 #include "console/input.h"
+#include "console/operation_state.h"
 #include "fileops/copy.h"
 #include "fileops/delete.h"
 #include "fileops/fault_injection.h"
-#include "fileops/operation_state.h"
 #include "fileops/prompts.h"
 #include "settings/settings.h"
 

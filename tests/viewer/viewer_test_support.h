@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "console/screen_text.h"
+#include "editor/file_status_store.h"
 #include "editor/syntax_loader.h"
+#include "editor/viewer_shared.h"
 #include "tests/encoding/encoding_test_support.h"
 #include "tests/ui/step_script.h"
 #include "tests/ui/ui_test_support.h"
-#include "viewer/file_status_store.h"
 #include "viewer/text_viewer.h"
 #include "viewer/view_file.h"
-#include "viewer/viewer_shared.h"
 
 class ViewerTest : public UiTest {
  protected:

@@ -1,4 +1,4 @@
-#include "fileops/operation_state.h"
+#include "console/operation_state.h"
 
 #include "console/console.h"
 #include "console/input.h"

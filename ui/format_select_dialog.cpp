@@ -1,4 +1,4 @@
-#include "encoding/format_select_dialog.h"
+#include "ui/format_select_dialog.h"
 
 #include "encoding/code_page_text.h"
 #include "settings/settings.h"

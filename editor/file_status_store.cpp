@@ -1,4 +1,4 @@
-#include "viewer/file_status_store.h"
+#include "editor/file_status_store.h"
 
 HISTREC* FileStatusStore::Find(const Westring& fileName) {
   auto found = records_.find(std::wstring(fileName.c_str(), size_t(fileName.Length())));

@@ -1,4 +1,4 @@
-#include "app/help.h"
+#include "ui/help.h"
 
 #include "core/std_file.h"
 #include "core/string_store.h"

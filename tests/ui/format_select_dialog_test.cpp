@@ -1,7 +1,7 @@
 // The encoding choice dialog on the headless console: its layout, the
 // state it starts in, and what keys store.
 
-#include "encoding/format_select_dialog.h"
+#include "ui/format_select_dialog.h"
 
 #include <string>
 #include <vector>
