@@ -11,6 +11,7 @@
 #include "app/cd_script.h"
 #include "settings/app_paths.h"
 #include "archive/archive_level.h"
+#include "archive/archive_support.h"
 #include "archive/archiver_commands.h"
 #include "archive/member_extract_command.h"
 #include "app/clock.h"
@@ -202,6 +203,7 @@ bool CApplication::StartUp() {
   InstallViewCommands();
   InstallFieldHistories();
   InstallTreeCacheHooks();
+  InstallArchiveSupport();
   // The copy and link dialogs' F10-Tree: the tree over the destination panel.
   g_copyDialogChoosers.chooseFromTree = [this](Westring& directory) {
     return RunTreeView(1 - panels_.ActiveSide(), panels_.Passive().directory, directory);

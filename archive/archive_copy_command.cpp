@@ -21,6 +21,7 @@
 #include "panels/panel.h"
 #include "panels/selection.h"
 #include "settings/settings.h"
+#include "shell/temporaries.h"
 #include "ui/message_box.h"
 #include "ui/push_button.h"
 #include "ui/static_text.h"

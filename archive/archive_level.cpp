@@ -259,3 +259,38 @@ bool LeaveArchive(Panel& panel, int rows) {
   PutCursorOnLeftDirectory(panel, name.c_str(), rows);
   return true;
 }
+
+namespace {
+
+class CPanelArchiveLevels : public IArchiveLevels {
+ public:
+  std::unique_ptr<IArchivePathWalk> StartWalk(CArchiveLevel* chain, const Westring& target) override {
+    return std::make_unique<CArchivePathWalk>(chain, target);
+  }
+  std::unique_ptr<IArchiveEntryReader> NewReader() override { return std::make_unique<CArchiveFinder>(); }
+  void PrepareReread(Panel& panel) override { PrepareArchiveReread(panel); }
+  void CloseAll(Panel& panel) override { CloseArchiveLevels(panel); }
+
+  const Westring& Path(const CArchiveLevel& level) const override { return level.Path(); }
+  bool HasChanged(const CArchiveLevel& level) const override { return level.Store().HasChanged(); }
+  void ForEachDirectory(const CArchiveLevel& level,
+                        const std::function<void(const wchar_t* directory)>& visit) const override {
+    const ArchiveEntryStore& store = level.Store();
+    const wchar_t* last = nullptr;
+    for (int i = 0; i < store.Count(); ++i) {
+      const TArchiveEntry* member = store.At(i);
+      // Directories are stored once per archive: equal pointers are equal
+      // directories, and the sorted listing brings them together.
+      if (!member->directory || !member->directory[0] || member->directory == last) continue;
+      last = member->directory;
+      visit(member->directory);
+    }
+  }
+};
+
+}  // namespace
+
+void InstallArchiveLevels() {
+  static CPanelArchiveLevels levels;
+  SetArchiveLevels(&levels);
+}

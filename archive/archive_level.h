@@ -8,6 +8,9 @@
 // was opened from. Only archive files of the file system are opened: an
 // archive that is itself a member of another cannot be listed without
 // extracting it, so such a member is not entered.
+//
+// The panels reach all of this only through panels/archive_levels.h, which
+// InstallArchiveLevels fills.
 #pragma once
 
 #include <memory>
@@ -15,6 +18,7 @@
 
 #include "archive/archive_entry_store.h"
 #include "core/westring.h"
+#include "panels/archive_levels.h"
 #include "panels/entry.h"
 
 struct Panel;
@@ -54,23 +58,23 @@ void CloseArchiveLevels(Panel& panel);
 // are looked up in the archive that holds them, and an archive file opens
 // a level that becomes the panel's only when the whole path could be
 // entered (Commit); otherwise the panel keeps the levels it had.
-class CArchivePathWalk {
+class CArchivePathWalk : public IArchivePathWalk {
  public:
   // Levels of chain that hold target stay; the others will be closed.
   CArchivePathWalk(CArchiveLevel* chain, const Westring& target);
-  ~CArchivePathWalk();
+  ~CArchivePathWalk() override;
   CArchivePathWalk(const CArchivePathWalk&) = delete;
   CArchivePathWalk& operator=(const CArchivePathWalk&) = delete;
 
   // True when parent lies inside an archive of the walk; enterable then
   // tells whether name is a directory there.
-  bool CheckInside(const Westring& parent, const Westring& name, bool& enterable) const;
+  bool CheckInside(const Westring& parent, const Westring& name, bool& enterable) const override;
   // Opens path (a file of the file system) as a new level; false when it
   // is not an archive.
-  bool OpenArchive(const Westring& path);
+  bool OpenArchive(const Westring& path) override;
   // Closes the panel's levels that do not hold the target and adds the
   // ones opened on the way.
-  void Commit(Panel& panel);
+  void Commit(Panel& panel) override;
 
  private:
   const CArchiveLevel* LevelHolding(const Westring& path) const;
@@ -92,10 +96,10 @@ void PrepareArchiveReread(Panel& panel);
 // links' targets go into the panel's link target cache for the status
 // line. Results as FileFinder's: 0, ENOENT (the inner directory is not in
 // the archive), kFindNoMore.
-class CArchiveFinder {
+class CArchiveFinder : public IArchiveEntryReader {
  public:
-  int FindFirst(Panel& panel, entry** found);
-  int FindNext(entry** found);
+  int FindFirst(Panel& panel, entry** found) override;
+  int FindNext(entry** found) override;
 
  private:
   entry* MakeFile(const TArchiveEntry& member);
@@ -113,3 +117,6 @@ class CArchiveFinder {
 // archive, re-read, with the cursor on the archive file. False when the
 // panel is not inside an archive or that directory cannot be entered.
 bool LeaveArchive(Panel& panel, int rows);
+
+// Makes the panels read archives through the functions above.
+void InstallArchiveLevels();

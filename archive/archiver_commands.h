@@ -108,10 +108,3 @@ int RunArchiver(const Estring& templ, const Westring& archivePath, const Westrin
 // The format's definition in the settings.
 const ArchiverDefinition& ArchiverFor(int format);
 Westring ArchiveFormatName(int format);
-
-// A new directory under the temporary directory (mode 0700); empty when
-// it could not be made.
-Westring MakeTemporaryDirectory();
-// Removes path and everything below it without asking; symbolic links are
-// removed, never followed.
-void RemoveTree(const Westring& path);

@@ -14,11 +14,6 @@
 
 namespace {
 
-std::vector<Westring>& Kept() {
-  static std::vector<Westring> kept;
-  return kept;
-}
-
 bool ModificationTime(const Westring& path, Timestamp& time) {
   struct stat st;
   if (stat(ToUtf8(path).c_str(), &st) != 0) return false;
@@ -116,12 +111,3 @@ int UpdateArchiveMember(TExtractedMember& member) {
 }
 
 void RemoveExtractedMember(const TExtractedMember& member) { RemoveTree(member.directory); }
-
-void KeepUntilExit(const Westring& path) {
-  if (!path.IsEmpty()) Kept().push_back(path);
-}
-
-void RemoveKeptTemporaries() {
-  for (const Westring& path : Kept()) RemoveTree(path);
-  Kept().clear();
-}

@@ -12,22 +12,11 @@
 //     RemoveExtractedMember(member);
 //   }
 
-#include "core/time.h"
 #include "core/westring.h"
+#include "shell/temporaries.h"
 
 struct Panel;
 struct entry;
-
-struct TExtractedMember {
-  Westring archive;    // the archive file
-  int format = -1;     // its ArchiveFormat
-  Westring inner;      // the member's directory inside the archive; "" at the top
-  Westring name;       // the member's name there
-  bool dotSlash = false;
-  Westring directory;  // the temporary directory extracted into
-  Westring file;       // the extracted copy: directory/inner/name
-  Timestamp mtime{0, 0};  // of the copy, when extracted (or last written back)
-};
 
 // Extracts member (an entry of panel, which shows an archive) with the
 // format's Extract template. False, after a message, when the format
@@ -45,9 +34,3 @@ int UpdateArchiveMember(TExtractedMember& member);
 
 // Removes the temporary directory with the copy.
 void RemoveExtractedMember(const TExtractedMember& member);
-
-// Temporary files and directories that a command started in the
-// background may still be using: kept until the program ends.
-void KeepUntilExit(const Westring& path);
-// At exit: removes everything kept.
-void RemoveKeptTemporaries();

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "archive/archive_copy_command.h"
 #include "console/operation_state.h"
 #include "core/utf8.h"
 #include "fileops/copy.h"
@@ -58,10 +57,13 @@ PanelCommandResult CopyMoveFiles(Panel& source, Panel& destination, int flags, c
   // that shows an archive add to the archive. Copying beside itself
   // (Shift+F5, Shift+F6) has no meaning inside an archive.
   if (source.archive) {
-    if (inPlace) return result;
-    return ArchiveCopy(source, destination, move, givenDestination);
+    if (inPlace || !g_archivePanelCommands.copy) return result;
+    return g_archivePanelCommands.copy(source, destination, move, givenDestination);
   }
-  if (destination.archive && !givenDestination && !inPlace) return ArchiveCopy(source, destination, move);
+  if (destination.archive && !givenDestination && !inPlace) {
+    if (!g_archivePanelCommands.copy) return result;
+    return g_archivePanelCommands.copy(source, destination, move, nullptr);
+  }
 
   Westring text;
   int copyFlags = 0;

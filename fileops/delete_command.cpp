@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "archive/archive_delete_command.h"
 #include "console/console.h"
 #include "console/operation_state.h"
 #include "core/utf8.h"
@@ -76,7 +75,7 @@ PanelCommandResult DeleteFiles(Panel& panel) {
     return result;
 
   // Inside an archive the archiver deletes the members.
-  if (panel.archive) return DeleteFromArchive(panel);
+  if (panel.archive) return g_archivePanelCommands.remove ? g_archivePanelCommands.remove(panel) : result;
   result.ran = true;
   OperationScope scope;
   if (!tagged) {

@@ -6,6 +6,8 @@
 #include "panels/cursor_motion.h"
 #include "panels/panel.h"
 
+TArchivePanelCommands g_archivePanelCommands;
+
 bool IsParentEntry(const entry& e) noexcept { return e.name[0] == L'.' && e.name[1] == L'.' && e.name[2] == 0; }
 
 bool IsDirectoryEntry(const entry& e) noexcept { return (e.attributes & kAttrDirectory) != 0; }

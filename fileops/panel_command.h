@@ -3,6 +3,7 @@
 // their paths, the messages of the commands themselves, and what a command
 // leaves for its caller, which re-reads the panels afterwards.
 
+#include <functional>
 #include <vector>
 
 #include "core/westring.h"
@@ -18,6 +19,21 @@ struct PanelCommandResult {
   // it; empty for none.
   Westring cursorPath;
 };
+
+// Copy, Move and Delete where a panel shows an archive. The archiver
+// commands are built from the file operations' parts (the copy dialog,
+// target names, deletion), so the archive layer installs them here; unset,
+// such a command does nothing.
+struct TArchivePanelCommands {
+  // Extracts from the archive source shows, or compresses into the one
+  // destination shows; givenDestination (may be null) answers the
+  // destination question instead of the user.
+  std::function<PanelCommandResult(Panel& source, Panel& destination, bool move, const Westring* givenDestination)>
+      copy;
+  // Deletes the tagged members, or the one under the cursor.
+  std::function<PanelCommandResult(Panel& panel)> remove;
+};
+extern TArchivePanelCommands g_archivePanelCommands;
 
 bool IsParentEntry(const entry& e) noexcept;
 bool IsDirectoryEntry(const entry& e) noexcept;

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cwchar>
 
-#include "archive/archive_level.h"
 #include "core/utf8.h"
+#include "panels/archive_levels.h"
 #include "panels/directory_history.h"
 #include "panels/file_finder.h"
 #include "panels/panel.h"
@@ -109,20 +109,22 @@ bool ChangeDirectory(Panel& panel, const Westring& path) {
   const CPathParts wanted(target);
   // Levels that do not hold the new path close, and archive files on the
   // way open levels, only once every component could be entered.
-  CArchivePathWalk archives(panel.archive, target);
+  IArchiveLevels* levels = ArchiveLevels();
+  const std::unique_ptr<IArchivePathWalk> archives = levels ? levels->StartWalk(panel.archive, target) : nullptr;
   // The shared leading components were entered before; the root always exists.
   for (int i = std::max(current.CommonCount(wanted), 1); i < wanted.Count(); ++i) {
     const Westring parent = wanted.Join(i);
     bool enterable = false;
-    if (archives.CheckInside(parent, *wanted.At(i), enterable)) {
+    if (archives && archives->CheckInside(parent, *wanted.At(i), enterable)) {
       if (!enterable) return false;
-    } else if (!IsEnterableDirectory(parent, *wanted.At(i)) && !archives.OpenArchive(wanted.Join(i + 1))) {
+    } else if (!IsEnterableDirectory(parent, *wanted.At(i)) &&
+               !(archives && archives->OpenArchive(wanted.Join(i + 1)))) {
       return false;
     }
   }
   if (target.EqualsExact(panel.directory)) return true;
   RecordLeaving(panel);
-  archives.Commit(panel);
+  if (archives) archives->Commit(panel);
   panel.directory = target;
   panel.top = 0;
   panel.cursorRow = 0;

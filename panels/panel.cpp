@@ -1,6 +1,6 @@
 #include "panels/panel.h"
 
-#include "archive/archive_level.h"
+#include "panels/archive_levels.h"
 #include "panels/link_target_cache.h"
 #include "panels/position_stack.h"
 #include "panels/tree_panel.h"
@@ -8,6 +8,6 @@
 Panel::Panel() : positions(new CPosStack), linkTargets(new CLinkTargetCache) {}
 
 Panel::~Panel() {
-  CloseArchiveLevels(*this);
+  if (IArchiveLevels* levels = ArchiveLevels()) levels->CloseAll(*this);
   ReleaseTreeData(*this);
 }

@@ -6,13 +6,13 @@
 #include <cwchar>
 #include <vector>
 
-#include "archive/archive_level.h"
 #include "console/console.h"
 #include "console/input.h"
 #include "core/case_table.h"
 #include "core/error_text.h"
 #include "core/time.h"
 #include "core/utf8.h"
+#include "panels/archive_levels.h"
 #include "panels/change_directory.h"
 #include "panels/expression.h"
 #include "panels/file_finder.h"
@@ -166,10 +166,12 @@ ScanResult Scan(Panel& panel, ScanList& list, std::atomic<int>& count, CTreeRead
 
   // A panel inside an archive scans the archive level's members instead.
   FileFinder finder;
-  CArchiveFinder archiveFinder;
-  const bool inArchive = panel.archive != nullptr;
+  IArchiveLevels* levels = ArchiveLevels();
+  const std::unique_ptr<IArchiveEntryReader> archiveReader =
+      panel.archive && levels ? levels->NewReader() : nullptr;
+  const bool inArchive = archiveReader != nullptr;
   entry* e = nullptr;
-  int code = inArchive ? archiveFinder.FindFirst(panel, &e)
+  int code = inArchive ? archiveReader->FindFirst(panel, &e)
                        : finder.FindFirst(pattern, kFindAll | kFindSeparateRecords, &e);
   ScanResult result;
   result.fromFirst = code != 0;
@@ -217,7 +219,7 @@ ScanResult Scan(Panel& panel, ScanList& list, std::atomic<int>& count, CTreeRead
         break;
       }
     }
-    code = inArchive ? archiveFinder.FindNext(&e) : finder.FindNext(&e);
+    code = inArchive ? archiveReader->FindNext(&e) : finder.FindNext(&e);
   }
   if (!root && !sawParent) {
     if (entry* parent = NewParentEntry()) list.AddFirst(parent);
@@ -267,7 +269,7 @@ void ReReadPanel(Panel& panel, int rows) {
   // whatever the process's working directory is.
   if (panel.directory.IsEmpty()) panel.directory = Westring(L"/");
   // Levels the directory left, or whose archive file is gone, close here.
-  PrepareArchiveReread(panel);
+  if (IArchiveLevels* levels = ArchiveLevels()) levels->PrepareReread(panel);
 
   TMountInfo mount;
   FindMount(panel.directory, mount);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "archive/archive_level.h"
 #include "console/console.h"
+#include "panels/archive_levels.h"
 #include "panels/cursor_motion.h"
 #include "panels/entry.h"
 #include "panels/panel.h"
@@ -30,26 +30,20 @@ bool EntriesCurrent(const Panel& panel) {
 // archive file's path; made again when the level or its listing changed.
 CTree* ArchiveTree(Panel& panel) {
   CTreeData& data = TreeDataOf(panel);
-  const CArchiveLevel* level = panel.archive;
-  if (data.archiveTree && data.archive == level && data.archiveTree->RootPath().EqualsExact(level->Path()) &&
-      !level->Store().HasChanged())
+  const CArchiveLevel& level = *panel.archive;
+  const IArchiveLevels& levels = *ArchiveLevels();
+  if (data.archiveTree && data.archive == &level && data.archiveTree->RootPath().EqualsExact(levels.Path(level)) &&
+      !levels.HasChanged(level))
     return data.archiveTree.get();
-  auto tree = std::make_unique<CTree>(L'/', 0, level->Path(), true);
-  const ArchiveEntryStore& store = level->Store();
-  const wchar_t* last = nullptr;
-  for (int i = 0; i < store.Count(); ++i) {
-    const TArchiveEntry* member = store.At(i);
-    // Directories are stored once per archive: equal pointers are equal
-    // directories, and the sorted listing brings them together.
-    if (!member->directory || !member->directory[0] || member->directory == last) continue;
-    last = member->directory;
-    tree->AddPath(tree->RootPath() + L"/" + member->directory, false);
-  }
+  auto tree = std::make_unique<CTree>(L'/', 0, levels.Path(level), true);
+  levels.ForEachDirectory(level, [&tree](const wchar_t* directory) {
+    tree->AddPath(tree->RootPath() + L"/" + directory, false);
+  });
   tree->SortChildren();
   if (g_settings.expandedTrees) CTree::SetExpanded(tree->Root(), true, true);
   tree->SetLoaded(true);
   data.archiveTree = std::move(tree);
-  data.archive = level;
+  data.archive = &level;
   return data.archiveTree.get();
 }
 
@@ -120,7 +114,7 @@ void ToggleTreeStyle(Panel& panel) {
 void ReadTreePanel(Panel& panel, int rows) {
   CTreeData& data = TreeDataOf(panel);
   CTree* tree = nullptr;
-  if (panel.archive) {
+  if (panel.archive && ArchiveLevels()) {
     tree = ArchiveTree(panel);
   } else {
     tree = ScannedFileSystemTree();

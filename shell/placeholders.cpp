@@ -145,7 +145,7 @@ bool Expander::FileText(int side, const Named& named, bool full, Westring& out) 
   auto found = extracted_.find(key);
   if (found == extracted_.end()) {
     TExtractedMember member;
-    if (!ExtractArchiveMember(panel, *named.record, member)) return false;
+    if (!g_extractMemberHook || !g_extractMemberHook(panel, *named.record, member)) return false;
     // A command started in the background may still read it.
     KeepUntilExit(member.directory);
     found = extracted_.emplace(key, member.file).first;

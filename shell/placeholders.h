@@ -36,8 +36,8 @@
 
 #include <vector>
 
-#include "archive/member_extract_command.h"
 #include "core/westring.h"
+#include "shell/temporaries.h"
 
 struct Panel;
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archive/archive_entry_store.h"
+#include "archive/archive_support.h"
 #include "console/operation_state.h"
 #include "core/utf8.h"
 #include "settings/settings.h"
@@ -71,6 +72,7 @@ inline const TArchiveEntry* FindPath(const ArchiveEntryStore& store, const std::
 class ArchiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    InstallArchiveSupport();
     g_settings.SetDefaults();
     g_operationState = kOperationIdle;
     TArchiveHooks hooks;

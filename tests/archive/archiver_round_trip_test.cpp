@@ -18,6 +18,7 @@
 #include "archive/archive_delete_command.h"
 #include "archive/archive_entry_store.h"
 #include "archive/archive_level.h"
+#include "archive/archive_support.h"
 #include "archive/archiver_commands.h"
 #include "archive/compress_command.h"
 #include "archive/member_extract_command.h"
@@ -38,6 +39,7 @@ class ArchiverRoundTrip : public CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
+    InstallArchiveSupport();
     const char* tmp = getenv("TMP");
     hadTmp_ = tmp != nullptr;
     if (tmp) oldTmp_ = tmp;
