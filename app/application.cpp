@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,7 +16,7 @@
 #include "archive/archiver_commands.h"
 #include "archive/member_extract_command.h"
 #include "app/clock.h"
-#include "app/command_execution.h"
+#include "shell/command_execution.h"
 #include "app/configuration_dialog.h"
 #include "app/file_commands.h"
 #include "ui/help.h"
@@ -152,6 +153,18 @@ bool HandleSizeOrLinkKey(CPanelPair& panels, KeyCode key) {
     return true;
   }
   return false;
+}
+
+// Edit Associations: the settings file, written first when it does not
+// exist yet so that the association sections are there to edit; afterwards
+// the pattern sections, the archivers and the environment are read again.
+void EditAssociations(CPanelPair& panels) {
+  CSettingsFile* settings = SettingsFile();
+  if (!settings) return;
+  struct stat st;
+  if (stat(ToUtf8(settings->Path()).c_str(), &st) != 0) settings->Save();
+  EditFile(panels, settings->Path());
+  settings->Reload();
 }
 
 }  // namespace

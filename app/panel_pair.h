@@ -7,34 +7,27 @@
 #include "console/input.h"
 #include "core/westring.h"
 #include "panels/panel.h"
+#include "panels/panel_pair.h"
 
 struct Cell;
 
-class CPanelPair {
+class CPanelPair : public IPanelPair {
  public:
   CPanelPair();
-  ~CPanelPair();
+  ~CPanelPair() override;
 
-  Panel& Left() { return *panels_[0]; }
-  Panel& Right() { return *panels_[1]; }
-  Panel& At(int side) { return *panels_[side]; }
-  Panel& Active() { return *panels_[active_]; }
-  Panel& Passive() { return *panels_[1 - active_]; }
-  int ActiveSide() const { return active_; }
+  Panel& At(int side) override { return *panels_[side]; }
+  int ActiveSide() const override { return active_; }
   void SetActiveSide(int side) { active_ = side; }
 
   // From the settings: style, sort, type, width, filter and shown state.
   void ApplySettings();
   // Copies the live state back into the settings, before they are saved.
   void StoreSettings() const;
-  // Changes panel side to directory and reads it; false when it cannot be
-  // entered (the panel keeps its directory).
-  bool ChangeTo(int side, const Westring& directory);
+  bool ChangeTo(int side, const Westring& directory) override;
 
-  // The screen as the command output left it, shown wherever a panel is not.
-  void SaveUserScreen();
-  // Puts that screen back whole (before a command writes its output).
-  void ShowUserScreen();
+  void SaveUserScreen() override;
+  void ShowUserScreen() override;
 
   // Draws both panels (level 2) or only what changed (level 1).
   void Draw(bool everything);
@@ -52,7 +45,7 @@ class CPanelPair {
   bool HandleMouse(const MouseEvent& mouse);
 
   // Re-reads both panels (Hidden Files, a changed code page).
-  void ReReadBoth();
+  void ReReadBoth() override;
   void ReRead(Panel& panel);
 
  private:

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <thread>
 
-#include "app/command_execution.h"
 #include "app/panel_pair.h"
 #include "archive/member_extract_command.h"
 #include "console/console.h"
@@ -14,6 +13,7 @@
 #include "panels/panel.h"
 #include "settings/environment.h"
 #include "settings/settings.h"
+#include "shell/command_execution.h"
 #include "shell/command_run.h"
 #include "shell/shell_quote.h"
 #include "ui/dialog.h"

@@ -1,9 +1,9 @@
 #include "sync/sync_commands.h"
 
-#include "app/panel_pair.h"
 #include "fileops/panel_command.h"
 #include "fileops/prompts.h"
 #include "panels/panel.h"
+#include "panels/panel_pair.h"
 #include "settings/settings.h"
 #include "sync/compare_directories.h"
 #include "sync/sync_dialog.h"
@@ -58,7 +58,7 @@ bool Synchronize(Panel& source, Panel& destination) {
   }
 }
 
-bool HandleSyncCommand(CPanelPair& panels, KeyCode key, const MouseEvent& mouse) {
+bool HandleSyncCommand(IPanelPair& panels, KeyCode key, const MouseEvent& mouse) {
   (void)mouse;
   if (key == kCompareDirectoriesKey) {
     CompareDirectories(panels.Active(), panels.Passive());

@@ -5,7 +5,7 @@
 
 #include "console/input.h"
 
-class CPanelPair;
+class IPanelPair;
 struct Panel;
 
 constexpr KeyCode kCompareDirectoriesKey = 0x0B;     // Ctrl+K
@@ -14,7 +14,7 @@ constexpr KeyCode kSynchronizeKey = 0x30066;         // Ctrl+Shift+F9
 // Runs the command bound to key; false when key is neither. After a
 // synchronize that did anything both panels are re-read; the caller
 // redraws the screen.
-bool HandleSyncCommand(CPanelPair& panels, KeyCode key, const MouseEvent& mouse);
+bool HandleSyncCommand(IPanelPair& panels, KeyCode key, const MouseEvent& mouse);
 
 // Makes destination's tree follow source's: the dialog, the scans, the
 // list for confirmation, then the operations. Does nothing when the

@@ -1,15 +1,15 @@
 #include "usermenu/associations.h"
 
-#include "app/panel_pair.h"
 #include "archive/member_extract_command.h"
 #include "panels/expression.h"
 #include "panels/panel.h"
+#include "panels/panel_pair.h"
 #include "shell/placeholders.h"
 #include "usermenu/command_runner.h"
 
 namespace {
 
-bool Run(CPanelPair& panels, AssociationSection section, const Association& association, const Westring* file,
+bool Run(IPanelPair& panels, AssociationSection section, const Association& association, const Westring* file,
          const Westring& prompt) {
   Westring command = association.value;
   TPlaceholderReport report;
@@ -37,7 +37,7 @@ const Association* FindAssociation(AssociationSection section, const entry& file
   return FindAssociation(g_settings.associations[section], file);
 }
 
-bool RunAssociation(CPanelPair& panels, AssociationSection section, const Westring& prompt) {
+bool RunAssociation(IPanelPair& panels, AssociationSection section, const Westring& prompt) {
   const Panel& active = panels.Active();
   const entry* current = active.Current();
   if (!current || (current->attributes & kAttrDirectory) || active.content != kPanelShowsFiles) return false;
@@ -46,7 +46,7 @@ bool RunAssociation(CPanelPair& panels, AssociationSection section, const Westri
   return Run(panels, section, *association, nullptr, prompt);
 }
 
-bool RunAssociation(CPanelPair& panels, AssociationSection section, const entry& record, const Westring& path,
+bool RunAssociation(IPanelPair& panels, AssociationSection section, const entry& record, const Westring& path,
                     const Westring& prompt) {
   const Association* association = FindAssociation(section, record);
   if (!association) return false;

@@ -11,7 +11,7 @@
 #include "core/westring.h"
 #include "settings/settings.h"
 
-class CPanelPair;
+class IPanelPair;
 struct entry;
 
 // The first item of set, in file order, whose pattern holds for file (the
@@ -29,9 +29,9 @@ const Association* FindAssociation(AssociationSection section, const entry& file
 // first; after an editor association a changed member is written back.
 // False when no pattern matched: nothing ran and the caller goes on with
 // its own handling. True also when the user cancelled a prompt.
-bool RunAssociation(CPanelPair& panels, AssociationSection section, const Westring& prompt);
+bool RunAssociation(IPanelPair& panels, AssociationSection section, const Westring& prompt);
 
 // The same for a file that need not be in a panel (a found file of File
 // find): record describes it for the patterns, path is its full path.
-bool RunAssociation(CPanelPair& panels, AssociationSection section, const entry& record, const Westring& path,
+bool RunAssociation(IPanelPair& panels, AssociationSection section, const entry& record, const Westring& path,
                     const Westring& prompt);

@@ -2,13 +2,14 @@
 
 #include <unistd.h>
 
-#include "app/command_execution.h"
-#include "app/panel_pair.h"
 #include "archive/archive_level.h"
 #include "core/utf8.h"
 #include "fileops/panel_command.h"
+#include "panels/panel.h"
+#include "panels/panel_pair.h"
+#include "shell/command_execution.h"
 
-int RunExpandedCommand(CPanelPair& panels, const Westring& command, const Westring& prompt) {
+int RunExpandedCommand(IPanelPair& panels, const Westring& command, const Westring& prompt) {
   const Panel& active = panels.Active();
   if (!active.archive) return ExecuteCommand(panels, command, prompt + command);
   const CArchiveLevel* outermost = active.archive;

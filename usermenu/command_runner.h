@@ -4,9 +4,9 @@
 
 #include "core/westring.h"
 
-class CPanelPair;
+class IPanelPair;
 
 // Runs command through ExecuteCommand, showing prompt + command. Inside an
 // archive, whose directory exists only in the listing, the command runs in
 // the directory that holds the archive. Returns the exit status.
-int RunExpandedCommand(CPanelPair& panels, const Westring& command, const Westring& prompt);
+int RunExpandedCommand(IPanelPair& panels, const Westring& command, const Westring& prompt);

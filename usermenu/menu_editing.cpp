@@ -4,13 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/command_execution.h"
-#include "app/panel_pair.h"
-#include "app/settings_file.h"
 #include "core/utf8.h"
 #include "fileops/panel_command.h"
+#include "panels/panel.h"
+#include "panels/panel_pair.h"
 #include "settings/app_paths.h"
 #include "settings/settings.h"
+#include "shell/command_execution.h"
 #include "shell/command_run.h"
 #include "shell/shell_quote.h"
 #include "ui/message_box.h"
@@ -52,7 +52,7 @@ bool CopyNewFile(const Westring& from, const Westring& to) {
 
 }  // namespace
 
-void EditFile(CPanelPair& panels, const Westring& path) {
+void EditFile(IPanelPair& panels, const Westring& path) {
   // As F4 does: a set Editor first, then the internal editor, then the
   // alternate one.
   auto external = [&](const Westring& editor) {
@@ -66,15 +66,7 @@ void EditFile(CPanelPair& panels, const Westring& path) {
   MessageBox(Westring(L"Error"), Westring(L"No editor is set"), path, kAnswersOk, kMessageError);
 }
 
-void EditAssociations(CPanelPair& panels) {
-  CSettingsFile* settings = SettingsFile();
-  if (!settings) return;
-  if (!Exists(settings->Path())) settings->Save();
-  EditFile(panels, settings->Path());
-  settings->Reload();
-}
-
-void EditUserMenu(CPanelPair& panels) {
+void EditUserMenu(IPanelPair& panels) {
   const Panel& active = panels.Active();
   if (!active.archive) {
     const Westring own = JoinDirectory(active.directory, Westring(kDirectoryMenuName));

@@ -7,11 +7,11 @@
 #include <map>
 #include <vector>
 
-#include "app/panel_pair.h"
 #include "console/console.h"
 #include "core/utf8.h"
 #include "fileops/panel_command.h"
 #include "panels/panel.h"
+#include "panels/panel_pair.h"
 #include "settings/app_paths.h"
 #include "settings/settings.h"
 #include "shell/placeholders.h"
@@ -149,7 +149,7 @@ const MenuEntry* ChooseMenuEntry(const MenuStore& menu, int column, int line) {
   }
 }
 
-void RunMenuEntry(CPanelPair& panels, const MenuEntry& item, const PromptFunction& prompt) {
+void RunMenuEntry(IPanelPair& panels, const MenuEntry& item, const PromptFunction& prompt) {
   // The files of a per-file line: those tagged when the entry was chosen,
   // by name, since every command re-reads the panels.
   std::vector<Westring> tagged;
@@ -204,7 +204,7 @@ void RunMenuEntry(CPanelPair& panels, const MenuEntry& item, const PromptFunctio
   }
 }
 
-void RunUserMenu(CPanelPair& panels, bool mainMenu, const PromptFunction& prompt) {
+void RunUserMenu(IPanelPair& panels, bool mainMenu, const PromptFunction& prompt) {
   const Panel& active = panels.Active();
   const Westring path = FindMenuFile(active.directory, mainMenu);
   if (path.IsEmpty()) return;

@@ -9,7 +9,7 @@
 #include "core/westring.h"
 #include "usermenu/menu_file.h"
 
-class CPanelPair;
+class IPanelPair;
 
 // The name of a directory's own menu file.
 extern const wchar_t kDirectoryMenuName[];
@@ -40,7 +40,7 @@ using PromptFunction = std::function<Westring()>;
 // when the entry was chosen (or the current file), in panel order. A
 // cancelled prompt or a command that fails (nonzero status) stops the
 // rest.
-void RunMenuEntry(CPanelPair& panels, const MenuEntry& item, const PromptFunction& prompt);
+void RunMenuEntry(IPanelPair& panels, const MenuEntry& item, const PromptFunction& prompt);
 
 // F2 (mainMenu false) and Shift+F2.
-void RunUserMenu(CPanelPair& panels, bool mainMenu, const PromptFunction& prompt);
+void RunUserMenu(IPanelPair& panels, bool mainMenu, const PromptFunction& prompt);

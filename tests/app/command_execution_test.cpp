@@ -1,7 +1,7 @@
 // The command line's commands: those the program handles itself (cd, set)
 // and the rest run in the shell with the output under the panels.
 
-#include "app/command_execution.h"
+#include "shell/command_execution.h"
 
 #include <gtest/gtest.h>
 

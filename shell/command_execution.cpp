@@ -1,13 +1,14 @@
-#include "app/command_execution.h"
+#include "shell/command_execution.h"
 
 #include <errno.h>
 #include <unistd.h>
 #include <wctype.h>
 
-#include "app/panel_pair.h"
 #include "console/console.h"
 #include "core/error_text.h"
 #include "core/utf8.h"
+#include "panels/panel.h"
+#include "panels/panel_pair.h"
 #include "panels/path_parts.h"
 #include "settings/environment.h"
 #include "settings/settings.h"
@@ -46,7 +47,7 @@ bool IsSetVariable(const Westring& command, Estring& name, Estring& value) {
   return !name.IsEmpty();
 }
 
-int ChangeDirectoryCommand(CPanelPair& panels, const Westring& argument) {
+int ChangeDirectoryCommand(IPanelPair& panels, const Westring& argument) {
   Westring path = PathFromBytes(ExpandPath(ToUtf8(argument), ProcessEnvironment()));
   path.ReplaceAll(Westring(L"\\"), Westring(L"/"));
   path.TrimRight();
@@ -70,7 +71,7 @@ int ChangeDirectoryCommand(CPanelPair& panels, const Westring& argument) {
 // comes back, the command line is echoed on the second-last line (what was
 // there scrolls up, so no earlier output is lost) and the command's output
 // starts on the cleared last line.
-void PrepareScreen(CPanelPair& panels, const Westring& prompt) {
+void PrepareScreen(IPanelPair& panels, const Westring& prompt) {
   CConsole& console = *g_console;
   panels.ShowUserScreen();
   console.SetDefaultAttribute(Colour(kColourCommandLine));
@@ -89,7 +90,7 @@ void PrepareScreen(CPanelPair& panels, const Westring& prompt) {
 
 Westring CommandForFile(const Westring& name) { return Westring(L"./") + ShellQuote(name); }
 
-int ExecuteCommand(CPanelPair& panels, const Westring& command, const Westring& prompt, int flags) {
+int ExecuteCommand(IPanelPair& panels, const Westring& command, const Westring& prompt, int flags) {
   Westring argument;
   if (IsChangeDirectory(command, argument)) return ChangeDirectoryCommand(panels, argument);
   Estring name, value;

@@ -5,7 +5,7 @@
 
 #include "core/westring.h"
 
-class CPanelPair;
+class IPanelPair;
 
 // Flags of ExecuteCommand.
 constexpr int kExecuteBlankLineAfter = 1;  // end the output with an empty line
@@ -14,7 +14,7 @@ constexpr int kExecuteHere = 8;            // do not change to the panel's direc
 // Runs command for the active panel; prompt is what the command line showed
 // (the prompt and the command). Returns the exit status (0 for the internal
 // commands, -1 on failure).
-int ExecuteCommand(CPanelPair& panels, const Westring& command, const Westring& prompt, int flags = 0);
+int ExecuteCommand(IPanelPair& panels, const Westring& command, const Westring& prompt, int flags = 0);
 
 // The command that runs a file of the panel: the name quoted for the shell,
 // with "./" so that the shell takes it from the panel's directory.
