@@ -14,6 +14,7 @@
 #include "archive/archive_entry_store.h"
 #include "archive/archive_level.h"
 #include "archive/archive_names.h"
+#include "archive/archive_support.h"
 #include "core/utf8.h"
 #include "panels/change_directory.h"
 #include "panels/panel.h"
@@ -42,6 +43,7 @@ void Setup() {
   static bool done = false;
   if (done) return;
   done = true;
+  InstallArchiveSupport();
   g_settings.SetDefaults();
   TArchiveHooks hooks;
   hooks.report = [](const Westring&, const Westring&) {};
