@@ -4,6 +4,7 @@
 #include <wctype.h>
 
 #include <algorithm>
+#include <mutex>
 
 #include "console/glyph_substitution.h"
 #include "console/pty_terminal.h"
@@ -29,7 +30,7 @@ CConsole::~CConsole() {
 // ---------------------------------------------------------------- set-up
 
 void CConsole::SetUpScreen() {
-  DeviceLock lock(device_.get());
+  std::lock_guard<ConsoleDevice> lock(*device_);
   cells_.assign(size_t(columns_) * size_t(lines_), Cell{L' ', kInitialAttribute});
   dirty_ = CellRect{};
   selection_.Hide();
@@ -42,12 +43,12 @@ void CConsole::FitSize(TScreenSize& size) {
   if (size.fontFamily.IsEmpty()) size.fontFamily = fontFamily_;
   if (size.fontSize == 0) size.fontSize = fontSize_;
   size.fontSize = std::max(kMinFontSize, std::min(size.fontSize, kMaxFontSize));
-  DeviceLock lock(device_.get());
+  std::lock_guard<ConsoleDevice> lock(*device_);
   device_->FitSize(size);
 }
 
 bool CConsole::SetSize(int columns, int lines, const Estring& fontFamily, int fontSize) {
-  DeviceLock lock(device_.get());
+  std::lock_guard<ConsoleDevice> lock(*device_);
   TScreenSize size{columns, lines, fontFamily, fontSize};
   FitSize(size);
   columns_ = size.columns;
@@ -84,12 +85,12 @@ void CConsole::SetTitle(const Westring& text) {
   }
   title.Append(text);
   title_ = title;
-  DeviceLock lock(device_.get());
+  std::lock_guard<ConsoleDevice> lock(*device_);
   device_->SetTitle(title_);
 }
 
 void CConsole::SetIcons(const std::vector<Estring>& files) {
-  DeviceLock lock(device_.get());
+  std::lock_guard<ConsoleDevice> lock(*device_);
   device_->SetIcons(files);
 }
 
@@ -105,7 +106,7 @@ void CConsole::Redraw(const CellRect& rect) {
 }
 
 void CConsole::RenderNow(const CellRect& rect) {
-  DeviceLock lock(device_.get());
+  std::lock_guard<ConsoleDevice> lock(*device_);
   device_->Render(rect);
 }
 
@@ -118,7 +119,7 @@ bool CConsole::StoreCell(int column, int line, Cell cell) {
 
 void CConsole::WriteText(int column, int line, const wchar_t* text, Attribute attr) {
   if (!text || line < 0 || line >= lines_) return;
-  DeviceLock lock(device_.get());
+  std::lock_guard<ConsoleDevice> lock(*device_);
   int start = column;
   bool changed = false;
   for (; *text && column < columns_; ++text, ++column) {
@@ -139,7 +140,7 @@ void CConsole::WriteCells(int column, int line, const CellString& cells) { Write
 
 void CConsole::WriteCells(int column, int line, const Cell* cells) {
   if (!cells || line < 0 || line >= lines_) return;
-  DeviceLock lock(device_.get());
+  std::lock_guard<ConsoleDevice> lock(*device_);
   int start = column;
   bool changed = false;
   for (; cells->ch && column < columns_; ++cells, ++column) {
@@ -152,7 +153,7 @@ void CConsole::WriteCells(int column, int line, const Cell* cells) {
 
 void CConsole::FillCells(int column, int line, int count, Cell cell) {
   if (count < 1 || column >= columns_ || column < 0 || line < 0 || line >= lines_) return;
-  DeviceLock lock(device_.get());
+  std::lock_guard<ConsoleDevice> lock(*device_);
   count = std::min(count, columns_ - column);
   cell.ch = SubstituteFillGlyph(cell.ch);
   bool changed = false;
@@ -162,7 +163,7 @@ void CConsole::FillCells(int column, int line, int count, Cell cell) {
 
 void CConsole::SetAttributes(int column, int line, int count, Attribute attr) {
   if (count < 1 || column >= columns_ || column < 0 || line < 0 || line >= lines_) return;
-  DeviceLock lock(device_.get());
+  std::lock_guard<ConsoleDevice> lock(*device_);
   count = std::min(count, columns_ - column);
   bool changed = false;
   for (int i = 0; i < count; ++i) {
@@ -193,7 +194,7 @@ bool Overlaps(const CellRect& a, const CellRect& b) {
 void CConsole::ClearArea(int column, int line, int width, int height, Attribute attr) {
   CellRect r = ClipToScreen(column, line, width, height, columns_, lines_);
   if (r.IsEmpty()) return;
-  DeviceLock lock(device_.get());
+  std::lock_guard<ConsoleDevice> lock(*device_);
   for (int l = r.line; l < r.Bottom(); ++l)
     for (int c = r.column; c < r.Right(); ++c) StoreCell(c, l, Cell{L' ', attr});
   Redraw(r);
@@ -203,7 +204,7 @@ void CConsole::ClearScreen() { ClearArea(0, 0, columns_, lines_, defaultAttr_); 
 
 void CConsole::PutCells(int column, int line, int width, int height, const Cell* cells) {
   if (!cells || width <= 0 || height <= 0) return;
-  DeviceLock lock(device_.get());
+  std::lock_guard<ConsoleDevice> lock(*device_);
   for (int l = 0; l < height; ++l) {
     for (int c = 0; c < width; ++c) {
       int x = column + c, y = line + l;
@@ -215,7 +216,7 @@ void CConsole::PutCells(int column, int line, int width, int height, const Cell*
 
 Cell* CConsole::GetCells(int column, int line, int width, int height) const {
   if (width <= 0 || height <= 0) return new Cell[1]{Cell{0, 0}};
-  DeviceLock lock(device_.get());
+  std::lock_guard<ConsoleDevice> lock(*device_);
   Cell* block = new Cell[size_t(width) * height];
   for (int l = 0; l < height; ++l) {
     for (int c = 0; c < width; ++c) {
@@ -228,7 +229,7 @@ Cell* CConsole::GetCells(int column, int line, int width, int height) const {
 }
 
 void CConsole::GetCells(int column, int line, int width, int height, CellString& out) const {
-  DeviceLock lock(device_.get());
+  std::lock_guard<ConsoleDevice> lock(*device_);
   for (int l = 0; l < height; ++l) {
     for (int c = 0; c < width; ++c) {
       int x = column + c, y = line + l;
@@ -250,7 +251,7 @@ void CConsole::Scroll(int column, int line, int width, int height, int count, At
   CellRect r = ClipToScreen(column, line, width, height, columns_, lines_);
   if (r.IsEmpty() || count <= 0) return;
   count = std::min(count, r.height);
-  DeviceLock lock(device_.get());
+  std::lock_guard<ConsoleDevice> lock(*device_);
   const int kept = r.height - count;
   if (updateDepth_ == 0 && kept > 0) device_->PrepareScroll(r);
   for (int i = 0; i < kept; ++i) {
@@ -315,7 +316,7 @@ void CConsole::Teletype(const char* bytes, int length) {
   if (!bytes || length <= 0) return;
   Westring text;
   Utf8Decode(bytes, length, text);
-  DeviceLock lock(device_.get());
+  std::lock_guard<ConsoleDevice> lock(*device_);
   const int savedSize = cursorSize_;
   SetCursorSize(0);
   // The cursor may have been put anywhere; teletype output starts on the screen.
@@ -353,7 +354,7 @@ void CConsole::Teletype(const char* bytes, int length) {
 
 void CConsole::SetCursorPosition(int column, int line) {
   if (column == cursorColumn_ && line == cursorLine_) return;
-  DeviceLock lock(device_.get());
+  std::lock_guard<ConsoleDevice> lock(*device_);
   int oldColumn = cursorColumn_, oldLine = cursorLine_;
   cursorColumn_ = column;
   cursorLine_ = line;
@@ -368,14 +369,14 @@ void CConsole::GetCursorPosition(int& column, int& line) const {
 
 void CConsole::SetCursorSize(int percent) {
   if (percent == cursorSize_) return;
-  DeviceLock lock(device_.get());
+  std::lock_guard<ConsoleDevice> lock(*device_);
   cursorSize_ = percent;
   blinkPhase_ = 0;
   device_->CursorChanged(cursorColumn_, cursorLine_);
 }
 
 void CConsole::AdvanceBlink() {
-  DeviceLock lock(device_.get());
+  std::lock_guard<ConsoleDevice> lock(*device_);
   int phase = blinkPhase_;
   if (phase == 0 || phase == 5) device_->CursorChanged(cursorColumn_, cursorLine_);
   blinkPhase_ = (phase + 1) % 10;
@@ -383,7 +384,7 @@ void CConsole::AdvanceBlink() {
 
 void CConsole::RestartBlink() {
   if (blinkPhase_ == 0) return;
-  DeviceLock lock(device_.get());
+  std::lock_guard<ConsoleDevice> lock(*device_);
   bool wasHidden = blinkPhase_ >= 5;
   blinkPhase_ = 0;
   if (wasHidden) device_->CursorChanged(cursorColumn_, cursorLine_);
@@ -392,12 +393,12 @@ void CConsole::RestartBlink() {
 // ---------------------------------------------------------------- batching
 
 void CConsole::BeginUpdate() {
-  DeviceLock lock(device_.get());
+  std::lock_guard<ConsoleDevice> lock(*device_);
   if (updateDepth_++ == 0) dirty_ = CellRect{};
 }
 
 void CConsole::EndUpdate() {
-  DeviceLock lock(device_.get());
+  std::lock_guard<ConsoleDevice> lock(*device_);
   if (updateDepth_ == 0) return;
   if (--updateDepth_ == 0 && !dirty_.IsEmpty()) {
     CellRect r = dirty_;
@@ -409,7 +410,7 @@ void CConsole::EndUpdate() {
 // ---------------------------------------------------------------- clipboard
 
 void CConsole::CopyToClipboard(const Westring& text) {
-  DeviceLock lock(device_.get());
+  std::lock_guard<ConsoleDevice> lock(*device_);
   device_->CopyToClipboard(text);
 }
 
@@ -426,7 +427,7 @@ bool CConsole::GetClipboardText(Westring& text) {
 }
 
 void CConsole::Beep() {
-  DeviceLock lock(device_.get());
+  std::lock_guard<ConsoleDevice> lock(*device_);
   device_->Beep();
 }
 
@@ -438,7 +439,7 @@ void CConsole::HideSelection() {
 }
 
 void CConsole::SetSelectionArea(int left, int top, int right, int bottom) {
-  DeviceLock lock(device_.get());
+  std::lock_guard<ConsoleDevice> lock(*device_);
   HideSelection();
   allowedLeft_ = left;
   allowedTop_ = top;
@@ -494,7 +495,7 @@ bool CConsole::GetEvent(TEvent& event, uint32_t timeoutMs) {
   // What the engine drew must be on its way before it waits for the answer.
   // Under the lock: another thread (a progress window) may be drawing.
   {
-    DeviceLock lock(device_.get());
+    std::lock_guard<ConsoleDevice> lock(*device_);
     device_->Flush();
   }
   TEvent* taken = queue_.Get(timeoutMs);
@@ -524,7 +525,7 @@ void CConsole::DeliverKey(KeyCode code, int shift, wchar_t character) {
 }
 
 bool CConsole::PointerPress(int column, int line, int button, bool doubleClick, int shift) {
-  DeviceLock lock(device_.get());
+  std::lock_guard<ConsoleDevice> lock(*device_);
   if (!doubleClick && InSelectionArea(column, line)) {
     HideSelection();
     selection_.Start(column, line);
@@ -536,7 +537,7 @@ bool CConsole::PointerPress(int column, int line, int button, bool doubleClick, 
 }
 
 bool CConsole::PointerRelease(int column, int line, int button, int shift) {
-  DeviceLock lock(device_.get());
+  std::lock_guard<ConsoleDevice> lock(*device_);
   if (selection_.IsDragging() && selection_.Finish()) {
     device_->CopyToClipboard(SelectedText());
     HideSelection();
@@ -548,7 +549,7 @@ bool CConsole::PointerRelease(int column, int line, int button, int shift) {
 }
 
 bool CConsole::PointerMotion(int column, int line, int heldButton, int shift) {
-  DeviceLock lock(device_.get());
+  std::lock_guard<ConsoleDevice> lock(*device_);
   if (selection_.IsDragging() && InSelectionArea(column, line)) {
     RenderNow(selection_.MoveTo(column, line));
     return true;
@@ -588,13 +589,13 @@ void CConsole::CloseRequested() {
 
 // Under the device lock: the window delivers keys to the terminal holding it.
 void CConsole::AttachTerminal(PtyTerminal* terminal) {
-  DeviceLock lock(device_.get());
+  std::lock_guard<ConsoleDevice> lock(*device_);
   delete terminal_;
   terminal_ = terminal;
 }
 
 void CConsole::DetachTerminal() {
-  DeviceLock lock(device_.get());
+  std::lock_guard<ConsoleDevice> lock(*device_);
   delete terminal_;
   terminal_ = nullptr;
 }

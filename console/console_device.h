@@ -39,8 +39,11 @@ class ConsoleDevice {
   // thread that draws or reads the cells (a progress thread, the window's
   // GUI and blink threads), and guards the console's cells, cursor, dirty
   // rectangle and selection. Recursive. The window uses the GDK lock instead.
+  // Held for a scope with std::lock_guard<ConsoleDevice>.
   virtual void Lock() { lock_.Lock(); }
   virtual void Unlock() { lock_.Unlock(); }
+  void lock() { Lock(); }
+  void unlock() { Unlock(); }
 
   // Lowers size to the largest the device can show (a window cannot be
   // larger than its screen or than the pixels X and Cairo allow); a device
@@ -82,16 +85,4 @@ class ConsoleDevice {
 
  private:
   CMutex lock_;
-};
-
-// Holds the device lock for a scope.
-class DeviceLock {
- public:
-  explicit DeviceLock(ConsoleDevice* device) : device_(device) { device_->Lock(); }
-  ~DeviceLock() { device_->Unlock(); }
-  DeviceLock(const DeviceLock&) = delete;
-  DeviceLock& operator=(const DeviceLock&) = delete;
-
- private:
-  ConsoleDevice* device_;
 };

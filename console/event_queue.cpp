@@ -1,25 +1,25 @@
 #include "console/event_queue.h"
 
+#include <mutex>
+
 void CConsoleEventQueue::Put(TConsoleEvent* event) {
-  lock_.Lock();
-  events_.Append(event);
-  lock_.Unlock();
+  {
+    std::lock_guard<CMutex> hold(lock_);
+    events_.Append(event);
+  }
   arrived_.Signal();
 }
 
 bool CConsoleEventQueue::IsEmpty() { return Count() == 0; }
 
 int CConsoleEventQueue::Count() {
-  lock_.Lock();
-  int n = events_.Count();
-  lock_.Unlock();
-  return n;
+  std::lock_guard<CMutex> hold(lock_);
+  return events_.Count();
 }
 
 void CConsoleEventQueue::Clear() {
-  lock_.Lock();
+  std::lock_guard<CMutex> hold(lock_);
   events_.FreeAll();
-  lock_.Unlock();
 }
 
 TConsoleEvent* CConsoleEventQueue::Get(uint32_t timeoutMs) {
@@ -33,9 +33,7 @@ TConsoleEvent* CConsoleEventQueue::Get(uint32_t timeoutMs) {
     }
     arrived_.Reset();
   }
-  lock_.Lock();
+  std::lock_guard<CMutex> hold(lock_);
   events_.First();
-  TConsoleEvent* event = events_.DetachCurrent();
-  lock_.Unlock();
-  return event;
+  return events_.DetachCurrent();
 }

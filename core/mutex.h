@@ -1,5 +1,5 @@
 // CMutex: a recursive mutex that knows its owner (the GDK lock, the file
-// cache, shared lists).
+// cache, shared lists). Held for a scope with std::lock_guard<CMutex>.
 #pragma once
 
 #include <pthread.h>
@@ -22,6 +22,10 @@ class CMutex {
   int Lock(uint32_t ms = kWaitForever);
   // Ignored unless the calling thread holds the mutex.
   void Unlock();
+  // Lock without a time limit and Unlock, so that std::lock_guard and
+  // std::unique_lock hold it for a scope.
+  void lock() { Lock(); }
+  void unlock() { Unlock(); }
   bool IsLocked() const noexcept { return count_.load() > 0; }
   bool IsOwnedByCaller() const noexcept;
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
@@ -15,18 +16,6 @@
 #include "core/utf8.h"
 
 namespace {
-
-// Holds a CMutex for one scope.
-class Hold {
- public:
-  explicit Hold(CMutex& mutex) : mutex_(mutex) { mutex_.Lock(); }
-  ~Hold() { mutex_.Unlock(); }
-  Hold(const Hold&) = delete;
-  Hold& operator=(const Hold&) = delete;
-
- private:
-  CMutex& mutex_;
-};
 
 // Reads one block at start into buffer; returns the count (short at the end
 // of the file), or -1 with the errno in error.
@@ -148,7 +137,7 @@ void CachedFile::EmptyCache() {
   used_ = 0;
   UpdateRecent();
   if (ahead_) {
-    Hold hold(ahead_->mutex);
+    std::lock_guard<CMutex> hold(ahead_->mutex);
     ++ahead_->generation;
     ahead_->wanted = -1;
     ahead_->offset = -1;
@@ -260,7 +249,7 @@ void CachedFile::Fetch(Block& block, int64_t previousStart) {
   int count = 0;
   if (ahead_) {
     TReadAhead& a = *ahead_;
-    Hold hold(a.mutex);
+    std::lock_guard<CMutex> hold(a.mutex);
     for (;;) {
       // A short block was the end of the file when it was read; it is
       // taken over only while the end is not being followed.
@@ -329,7 +318,7 @@ void CachedFile::ChooseReadAhead(int64_t start, int64_t previousStart) {
   if (next >= 0 && !ahead_ && !StartThread()) return;
   if (!ahead_) return;
   TReadAhead& a = *ahead_;
-  Hold hold(a.mutex);
+  std::lock_guard<CMutex> hold(a.mutex);
   if (next >= 0 && (next == a.busyOffset || (next == a.offset && a.count > 0))) return;
   if (next != a.offset) {
     a.offset = -1;
@@ -366,7 +355,7 @@ void CachedFile::StopThread() {
   if (!ahead_) return;
   bool busy;
   {
-    Hold hold(ahead_->mutex);
+    std::lock_guard<CMutex> hold(ahead_->mutex);
     ahead_->stop = true;
     ahead_->wanted = -1;
     busy = ahead_->busyOffset >= 0;

@@ -1,5 +1,6 @@
 #include "panels/read_progress.h"
 
+#include <mutex>
 #include <system_error>
 
 #include "console/console.h"
@@ -12,22 +13,14 @@ namespace {
 
 // Serialises one update with anything else that touches the window (its
 // mutex) and with the engine's drawing (the device lock), taken in the
-// order a running dialog takes them.
-class UpdateLock {
- public:
-  explicit UpdateLock(Dialog* dialog) : dialog_(dialog) {
-    if (dialog_) dialog_->Mutex().Lock();
-    if (g_console) g_console->Device()->Lock();
+// order a running dialog takes them and released the other way round.
+struct UpdateLocks {
+  explicit UpdateLocks(Dialog* dialog) {
+    if (dialog) window = std::unique_lock<CMutex>(dialog->Mutex());
+    if (g_console) device = std::unique_lock<ConsoleDevice>(*g_console->Device());
   }
-  ~UpdateLock() {
-    if (g_console) g_console->Device()->Unlock();
-    if (dialog_) dialog_->Mutex().Unlock();
-  }
-  UpdateLock(const UpdateLock&) = delete;
-  UpdateLock& operator=(const UpdateLock&) = delete;
-
- private:
-  Dialog* dialog_;
+  std::unique_lock<CMutex> window;
+  std::unique_lock<ConsoleDevice> device;
 };
 
 }  // namespace
@@ -88,7 +81,7 @@ void DirReadProgress::Stop() { StopThread(); }
 void DirReadProgress::Update() {
   // Without a console (a test of the reading alone) there is nothing to show.
   if (!g_console) return;
-  UpdateLock lock(dialog_.get());
+  UpdateLocks locks(dialog_.get());
   if (!dialog_) {
     dialog_.reset(new Dialog(-1, -3, 35, 6, Colour(kColourMessages)));
     dialog_->Show();
@@ -121,7 +114,7 @@ void FileReadProgress::Stop() { StopThread(); }
 
 void FileReadProgress::Update() {
   if (!g_console) return;
-  UpdateLock lock(dialog_.get());
+  UpdateLocks locks(dialog_.get());
   if (!dialog_) {
     dialog_.reset(new Dialog(-1, -1, 40, 5, Colour(kColourMessages), title_));
     dialog_->Add<ProgressIndicator>(1, 2, kBarWidth, &fraction_);

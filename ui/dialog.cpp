@@ -1,25 +1,11 @@
 #include "ui/dialog.h"
 
+#include <mutex>
+
 #include "core/case_table.h"
 #include "settings/settings.h"
 #include "ui/exit_key.h"
 #include "ui/push_button.h"
-
-namespace {
-
-// Holds a CMutex for one scope.
-class MutexHold {
- public:
-  explicit MutexHold(CMutex& mutex) : mutex_(mutex) { mutex_.Lock(); }
-  ~MutexHold() { mutex_.Unlock(); }
-  MutexHold(const MutexHold&) = delete;
-  MutexHold& operator=(const MutexHold&) = delete;
-
- private:
-  CMutex& mutex_;
-};
-
-}  // namespace
 
 Dialog::Dialog(int column, int line, int width, int height, Attribute attr, const Westring& title)
     : Win(column, line, width, height, attr, title), colours_{attr, Colour(kColourInputFields), Colour(kColourInputFields)} {}
@@ -247,7 +233,7 @@ int Dialog::Run(int timeoutMs) {
   bool leftPressOutside = false, rightPressed = false;
   for (;;) {
     {
-      MutexHold hold(mutex_);
+      std::lock_guard<CMutex> hold(mutex_);
       ScreenUpdate update;
       RepairFocus();
       Redraw(focus_);
@@ -259,7 +245,7 @@ int Dialog::Run(int timeoutMs) {
       event.column -= ClientLeft();
       event.line -= ClientTop();
     }
-    MutexHold hold(mutex_);
+    std::lock_guard<CMutex> hold(mutex_);
     switch (event.kind) {
       case UIEvent::kKey:
         leftPressOutside = false;

@@ -1,5 +1,7 @@
 #include "console/gtk/window_console.h"
 
+#include <mutex>
+
 #include "console/gtk/console_window.h"
 
 std::unique_ptr<CConsole> CreateWindowConsole() {
@@ -8,7 +10,7 @@ std::unique_ptr<CConsole> CreateWindowConsole() {
   std::unique_ptr<CConsole> console;
   {
     // The console draws into the window while it sets itself up.
-    DeviceLock lock(shown);
+    std::lock_guard<ConsoleDevice> lock(*shown);
     console = std::make_unique<CConsole>(std::move(window));
   }
   shown->Start();

@@ -547,7 +547,7 @@ class BlinkingDevice : public HeadlessDevice {
   void Start() {
     thread_ = std::thread([this] {
       while (!stop_) {
-        DeviceLock lock(this);
+        std::lock_guard<ConsoleDevice> lock(*this);
         const Cell* cells = console_->Cells();
         unsigned sum = 0;
         for (int i = 0; i < console_->Columns() * console_->Lines(); ++i) sum += unsigned(cells[i].ch);

@@ -97,19 +97,19 @@ class RemoteSession : public ::testing::Test {
   // The hello has been served once the login terminal is gone.
   bool Established() {
     return Within(10, [this] {
-      DeviceLock lock(console_.Device());
+      std::lock_guard<ConsoleDevice> lock(*console_.Device());
       return console_.Terminal() == nullptr;
     });
   }
 
   std::string Screen() {
-    DeviceLock lock(console_.Device());
+    std::lock_guard<ConsoleDevice> lock(*console_.Device());
     return ScreenText(console_).c_str();
   }
   // Keys as the window delivers them: under the device lock.
   void Type(const std::string& text) {
     for (char c : text) {
-      DeviceLock lock(console_.Device());
+      std::lock_guard<ConsoleDevice> lock(*console_.Device());
       console_.DeliverKey(c == '\n' ? KC_ENTER : KeyCode(c), 0, c == '\n' ? 0 : wchar_t(c));
     }
   }
