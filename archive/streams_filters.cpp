@@ -6,6 +6,43 @@ namespace {
 
 const char kDecompressionError[] = "Decompression error";
 
+// The read of both filters: fills buffer from the decompressor, refilling
+// its input from the source before a step that has none (a step without
+// input would report a buffer error, which is no damage). Stream is zlib's
+// z_stream or libbz2's bz_stream, whose buffer fields have the same names;
+// step runs the decompressor once and returns its code; kOk and kEnd are
+// the library's codes for "go on" and "the compressed stream ended".
+template <int kOk, int kEnd, class Stream, class Byte, int kInputSize, class Step>
+bool DecompressRead(IStreamRead* source, Byte (&input)[kInputSize], Stream& stream, int& last, Step step,
+                    StreamError& error, void* buffer, int& count) {
+  const int wanted = count > 0 ? count : 0;
+  count = 0;
+  if (last == kEnd) return false;
+  stream.next_out = static_cast<decltype(stream.next_out)>(buffer);
+  stream.avail_out = decltype(stream.avail_out)(wanted);
+  bool sourceFailed = false;
+  while (last == kOk) {
+    if (stream.avail_out == 0) break;
+    if (stream.avail_in == 0) {
+      int got = kInputSize;
+      if (source == nullptr || !source->Read(input, got) || got <= 0) {
+        sourceFailed = true;
+        break;
+      }
+      stream.next_in = input;
+      stream.avail_in = decltype(stream.avail_in)(got);
+    }
+    last = step();
+  }
+  count = wanted - int(stream.avail_out);
+  if (last == kEnd || sourceFailed) return count > 0;
+  if (last == kOk) return true;
+  error.kind = kStreamErrorDecompression;
+  error.number = 0;
+  error.message = kDecompressionError;
+  return false;
+}
+
 }  // namespace
 
 CStreamReadFilterGzip::CStreamReadFilterGzip(IStreamRead* source) : CStreamReadFilterBase(source) {
@@ -20,34 +57,8 @@ CStreamReadFilterGzip::~CStreamReadFilterGzip() {
 }
 
 bool CStreamReadFilterGzip::Read(void* buffer, int& count) {
-  const int wanted = count > 0 ? count : 0;
-  count = 0;
-  if (last_ == Z_STREAM_END) return false;
-  stream_.next_out = static_cast<Bytef*>(buffer);
-  stream_.avail_out = uInt(wanted);
-  bool sourceFailed = false;
-  while (last_ == Z_OK) {
-    if (stream_.avail_out == 0) break;
-    // Refilled before inflating: inflate without input would report a
-    // buffer error, which is no damage.
-    if (stream_.avail_in == 0) {
-      int got = kInputSize;
-      if (source_ == nullptr || !source_->Read(input_, got) || got <= 0) {
-        sourceFailed = true;
-        break;
-      }
-      stream_.next_in = input_;
-      stream_.avail_in = uInt(got);
-    }
-    last_ = inflate(&stream_, Z_NO_FLUSH);
-  }
-  count = wanted - int(stream_.avail_out);
-  if (last_ == Z_STREAM_END || sourceFailed) return count > 0;
-  if (last_ == Z_OK) return true;
-  error_.kind = kStreamErrorDecompression;
-  error_.number = 0;
-  error_.message = kDecompressionError;
-  return false;
+  return DecompressRead<Z_OK, Z_STREAM_END>(
+      source_, input_, stream_, last_, [this] { return inflate(&stream_, Z_NO_FLUSH); }, error_, buffer, count);
 }
 
 CStreamReadFilterBZip2::CStreamReadFilterBZip2(IStreamRead* source) : CStreamReadFilterBase(source) {
@@ -61,30 +72,6 @@ CStreamReadFilterBZip2::~CStreamReadFilterBZip2() {
 }
 
 bool CStreamReadFilterBZip2::Read(void* buffer, int& count) {
-  const int wanted = count > 0 ? count : 0;
-  count = 0;
-  if (last_ == BZ_STREAM_END) return false;
-  stream_.next_out = static_cast<char*>(buffer);
-  stream_.avail_out = unsigned(wanted);
-  bool sourceFailed = false;
-  while (last_ == BZ_OK) {
-    if (stream_.avail_out == 0) break;
-    if (stream_.avail_in == 0) {
-      int got = kInputSize;
-      if (source_ == nullptr || !source_->Read(input_, got) || got <= 0) {
-        sourceFailed = true;
-        break;
-      }
-      stream_.next_in = input_;
-      stream_.avail_in = unsigned(got);
-    }
-    last_ = BZ2_bzDecompress(&stream_);
-  }
-  count = wanted - int(stream_.avail_out);
-  if (last_ == BZ_STREAM_END || sourceFailed) return count > 0;
-  if (last_ == BZ_OK) return true;
-  error_.kind = kStreamErrorDecompression;
-  error_.number = 0;
-  error_.message = kDecompressionError;
-  return false;
+  return DecompressRead<BZ_OK, BZ_STREAM_END>(
+      source_, input_, stream_, last_, [this] { return BZ2_bzDecompress(&stream_); }, error_, buffer, count);
 }
