@@ -10,13 +10,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "panels/panel_layout.h"
@@ -29,6 +24,8 @@
 #include "settings/app_paths.h"
 #include "panels/directory_history.h"
 #include "shell/history.h"
+#include "tests/support/console_test.h"
+#include "tests/support/temp_dir.h"
 #include "ui/dialog.h"
 #include "ui/string_field.h"
 
@@ -55,32 +52,21 @@ Step TypeStep(const char* text) { return KeyStep(KeyCode(static_cast<unsigned ch
 Step PressStep(int button, int column, int line) { return Step{TConsoleEvent::kButtonPress, button, 0, column, line}; }
 Step ReleaseStep(int button, int column, int line) { return Step{TConsoleEvent::kButtonRelease, button, 0, column, line}; }
 
-class Application : public ::testing::Test {
+class Application : public ConsoleTest {
  protected:
-  Application() : device_(new HeadlessDevice), console_(std::unique_ptr<ConsoleDevice>(device_)) {}
-
   void SetUp() override {
-    char pattern[] = "/tmp/vkl-app-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
+    ConsoleTest::SetUp();
     // Start-up reads the settings; never the user's own.
     options_.settingsFile = FromUtf8(Estring((directory_ + "/vk.ini").c_str()));
     options_.leftDirectory = Westring(L"/tmp");
     options_.rightDirectory = Westring(L"/usr");
-    g_console = &console_;
-    g_settings.SetDefaults();
     SetIdleHook([this] {
       if (ScreenHas(kQuitQuestion)) questionShown_ = true;
     });
   }
   void TearDown() override {
     SetIdleHook(nullptr);
-    g_console = nullptr;
-    g_settings.SetDefaults();
-    g_shiftState = 0;
-    g_reportedShiftState = 0;
-    const std::string command = "rm -rf '" + directory_ + "'";
-    EXPECT_EQ(system(command.c_str()), 0);
+    ConsoleTest::TearDown();
   }
 
   // The settings file that start-up reads: lines of the general options.
@@ -101,11 +87,6 @@ class Application : public ::testing::Test {
     ASSERT_TRUE(app_->RunOnePass(0));
   }
 
-  std::wstring Row(int line) const {
-    std::wstring text;
-    for (int c = 0; c < console_.Columns(); ++c) text += console_.CellAt(c, line).ch;
-    return text;
-  }
   std::wstring TrimmedRow(int line) const {
     std::wstring text = Row(line);
     text.erase(text.find_last_not_of(L' ') + 1);
@@ -138,42 +119,13 @@ class Application : public ::testing::Test {
       console_.PutEvent(e);
     }
   }
-  // Runs body. A dialog that waits for more input than was queued would
-  // block for ever; after a generous time the console is sent termination
-  // requests, one a millisecond, until body returns, and the test fails.
-  void Guarded(const std::function<void()>& body) {
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false, stuck = false;
-    std::thread watchdog([&] {
-      std::unique_lock<std::mutex> lock(mutex);
-      std::chrono::milliseconds wait(30000);
-      while (!finished.wait_for(lock, wait, [&] { return done; })) {
-        stuck = true;
-        wait = std::chrono::milliseconds(1);
-        TConsoleEvent terminate;
-        terminate.type = TConsoleEvent::kTerminate;
-        console_.PutEvent(terminate);
-      }
-    });
-    body();
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      done = true;
-    }
-    finished.notify_one();
-    watchdog.join();
-    if (stuck) {
-      console_.Queue().Clear();
-      ADD_FAILURE() << "the program waited for input that was never queued";
-    }
-  }
-  // Passes of the loop until every queued event is taken or the loop ends.
+  // Passes of the loop until every queued event is taken or the loop ends
+  // (ConsoleTest::Drive).
   void Drain() {
-    Guarded([this] {
+    Drive([this] {
       while (!console_.Queue().IsEmpty() && app_->RunOnePass(0)) {
       }
-    });
+    }, true);
   }
   // Drain, then one more pass to draw the result.
   void Settle() {
@@ -181,9 +133,8 @@ class Application : public ::testing::Test {
     app_->RunOnePass(0);
   }
 
-  std::string directory_;
-  HeadlessDevice* device_;
-  CConsole console_;
+  TempDir temp_;
+  const std::string directory_ = temp_.Path();
   StartupOptions options_;
   std::unique_ptr<CApplication> app_;
   bool questionShown_ = false;
@@ -417,7 +368,7 @@ TEST_F(Application, ASettingsPathThatIsADirectoryIsReportedAtStartUp) {
     if (ScreenHas(L"Cannot read the settings file:") && ScreenHas(L"Is a directory")) reported = true;
   });
   Queue({KeyStep(KC_ENTER)});
-  Guarded([this] { Start(); });
+  Drive([this] { Start(); }, true);
   SetIdleHook(nullptr);
   EXPECT_TRUE(reported);
   EXPECT_EQ(console_.Queue().Count(), 0);
@@ -450,11 +401,11 @@ TEST_F(Application, SavingAsksBeforeReplacingAFileThatCouldNotBeRead) {
       if (ScreenHas(L"Replace it with the settings in use?")) asked = true;
     });
     Queue({KeyStep(KC_ENTER)});
-    Guarded([this] { Start(); });
+    Drive([this] { Start(); }, true);
     if (c.atExit) {
       g_settings.autoSave = true;
       Queue({KeyStep(c.answer)});
-      Guarded([this] { app_->ShutDown(); });
+      Drive([this] { app_->ShutDown(); }, true);
     } else {
       Queue({KeyStep(kShiftF9, kShiftShift), KeyStep(c.answer)});
       Drain();
@@ -478,7 +429,7 @@ TEST_F(Application, ASettingsFileOfJunkBringsFewMessagesAndF10GetsThrough) {
     if (ScreenHas(L"2995 more bad lines in vk.ini were ignored")) counted = true;
   });
   Queue(std::vector<Step>(CSettingsFile::kShownProblems + 1, KeyStep(KC_ENTER)));
-  Guarded([this] { Start(); });
+  Drive([this] { Start(); }, true);
   SetIdleHook(nullptr);
   EXPECT_TRUE(counted);
   EXPECT_EQ(console_.Queue().Count(), 0);

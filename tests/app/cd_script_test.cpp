@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/utf8.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -57,18 +58,9 @@ std::string ShellDirectoryAfter(const std::string& script) {
 
 class ChangeDirectoryScriptTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vkl-cd-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    script_ = root_ + "/cd.sh";
-  }
-  void TearDown() override {
-    const std::string command = "rm -rf '" + root_ + "'";
-    EXPECT_EQ(system(command.c_str()), 0);
-  }
-
-  std::string root_, script_;
+  TempDir temp_;
+  const std::string root_ = temp_.Path();
+  const std::string script_ = root_ + "/cd.sh";
 };
 
 TEST_F(ChangeDirectoryScriptTest, ShellEndsUpInTheDirectory) {

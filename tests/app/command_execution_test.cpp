@@ -19,20 +19,16 @@
 #include "core/utf8.h"
 #include "settings/environment.h"
 #include "settings/settings.h"
+#include "tests/support/console_test.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/text.h"
 
 namespace {
 
-std::wstring Wide(const Westring& s) { return std::wstring(s.c_str(), size_t(s.Length())); }
-
-class CommandExecution : public ::testing::Test {
+class CommandExecution : public ConsoleTest {
  protected:
-  CommandExecution() : console_(std::make_unique<HeadlessDevice>()) {}
   void SetUp() override {
-    g_console = &console_;
-    g_settings.SetDefaults();
-    char pattern[] = "/tmp/vkl-exec-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ConsoleTest::SetUp();
     ASSERT_EQ(mkdir((dir_ + "/sub").c_str(), 0755), 0);
     ASSERT_EQ(mkdir((dir_ + "/sub/deeper").c_str(), 0755), 0);
     panels_ = std::make_unique<CPanelPair>();
@@ -42,14 +38,13 @@ class CommandExecution : public ::testing::Test {
   }
   void TearDown() override {
     panels_.reset();
-    g_console = nullptr;
-    ASSERT_EQ(system(("rm -rf '" + dir_ + "'").c_str()), 0);
+    ConsoleTest::TearDown();
   }
   Westring Path(const std::string& rest = "") { return PathFromBytes((dir_ + rest).c_str()); }
   int Execute(const wchar_t* command) { return ExecuteCommand(*panels_, Westring(command), Westring(command)); }
 
-  CConsole console_;
-  std::string dir_;
+  TempDir temp_;
+  const std::string dir_ = temp_.Path();
   std::unique_ptr<CPanelPair> panels_;
 };
 

@@ -6,20 +6,12 @@
 
 #include <memory>
 
-#include "console/console.h"
-#include "console/headless_device.h"
-#include "console/input.h"
+#include "tests/support/console_test.h"
 
 namespace {
 
-class ConfigurationDialogTest : public ::testing::Test {
+class ConfigurationDialogTest : public ConsoleTest {
  protected:
-  ConfigurationDialogTest() : console_(std::make_unique<HeadlessDevice>()) {}
-  void SetUp() override {
-    g_console = &console_;
-    g_settings.SetDefaults();
-  }
-  void TearDown() override { g_console = nullptr; }
   void Key(KeyCode code) {
     TConsoleEvent e;
     e.key = int32_t(code);
@@ -29,8 +21,6 @@ class ConfigurationDialogTest : public ::testing::Test {
   void Type(const wchar_t* text) {
     for (; *text; ++text) Key(KeyCode(*text));
   }
-
-  CConsole console_;
 };
 
 TEST_F(ConfigurationDialogTest, OkKeepsTheEdits) {

@@ -6,11 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
 #include "app/application.h"
 #include "app/panel_pair.h"
 #include "core/utf8.h"
@@ -20,6 +15,7 @@
 #include "panels/reread.h"
 #include "panels/selection.h"
 #include "tests/fileops/fileops_test_support.h"
+#include "tests/support/text.h"
 #include "ui/menu_bar.h"
 
 namespace {
@@ -62,35 +58,11 @@ class FileCommandsTest : public FileOpsTest {
     return e ? std::wstring(e->name) : std::wstring();
   }
   void Keys(const std::vector<KeyCode>& keys) {
-    for (KeyCode key : keys) PressKey(key, key < 0x10000 ? wchar_t(key) : 0);
+    for (KeyCode key : keys) Key(key, key < 0x10000 ? wchar_t(key) : 0);
   }
 
-  // HandleFileCommand with the keys queued before; a dialog left waiting is
-  // sent termination requests after a generous while.
-  bool Command(KeyCode key) {
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false, stuck = false;
-    std::thread watchdog([&] {
-      std::unique_lock<std::mutex> lock(mutex);
-      while (!finished.wait_for(lock, std::chrono::seconds(20), [&] { return done; })) {
-        stuck = true;
-        TConsoleEvent terminate;
-        terminate.type = TConsoleEvent::kTerminate;
-        console_.PutEvent(terminate);
-      }
-    });
-    const bool handled = HandleFileCommand(panels_, key, MouseEvent());
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      done = true;
-    }
-    finished.notify_one();
-    watchdog.join();
-    EXPECT_FALSE(stuck) << "a dialog waited for keys that were never queued";
-    EXPECT_TRUE(console_.Queue().IsEmpty()) << "keys left over";
-    return handled;
-  }
+  // HandleFileCommand with the keys queued before (ConsoleTest::Drive).
+  bool Command(KeyCode key) { return Drive([&] { return HandleFileCommand(panels_, key, MouseEvent()); }); }
 
   CPanelPair panels_;
   TReReadHooks savedHooks_;
@@ -117,7 +89,7 @@ TEST_F(FileCommandsTest, F5CopiesTheTaggedFilesAndBothPanelsShowTheResult) {
   Write("left/c.txt", "c");
   ReadPanels();
   Tag(Left(), {L"a.txt", L"b.txt"});
-  PressKey(KC_ENTER);
+  Key(KC_ENTER);
   EXPECT_TRUE(Command(KC_F5));
   EXPECT_GE(FindEntryExact(Right(), L"a.txt"), 0);
   EXPECT_GE(FindEntryExact(Right(), L"b.txt"), 0);
@@ -147,7 +119,7 @@ TEST_F(FileCommandsTest, TheCursorLandsOnWhatTheCommandMade) {
     PutCursorOn(Left(), FindEntryExact(Left(), L"renamed.txt") >= 0 ? L"renamed.txt" : L"m.txt");
     PutCursorOn(Right(), L"..");
     if (c.typed) Type(c.typed);
-    PressKey(KC_ENTER);
+    Key(KC_ENTER);
     EXPECT_TRUE(Command(c.key));
     EXPECT_EQ(CurrentName(*c.panel), c.cursor);
   }
@@ -157,7 +129,7 @@ TEST_F(FileCommandsTest, F6MovesToTheOtherPanel) {
   Write("left/a.txt", "a");
   ReadPanels();
   PutCursorOn(Left(), L"a.txt");
-  PressKey(KC_ENTER);
+  Key(KC_ENTER);
   EXPECT_TRUE(Command(KC_F6));
   EXPECT_LT(FindEntryExact(Left(), L"a.txt"), 0);
   EXPECT_EQ(CurrentName(Right()), L"a.txt");
@@ -170,13 +142,13 @@ TEST_F(FileCommandsTest, F8OfATreeWantsYesTyped) {
     bool deleted;
   } const cases[] = {{L"yes", true}, {L"YE", false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.typed));
+    SCOPED_TRACE(Utf8(c.typed));
     Write("left/tree/inner/file", "x");
     ReadPanels();
     PutCursorOn(Left(), L"tree");
-    PressKey(KC_ENTER);
+    Key(KC_ENTER);
     Type(c.typed);
-    PressKey(KC_ENTER);
+    Key(KC_ENTER);
     EXPECT_TRUE(Command(KC_F8));
     EXPECT_EQ(!Exists("left/tree"), c.deleted);
     EXPECT_EQ(FindEntryExact(Left(), L"tree") < 0, c.deleted);
@@ -189,7 +161,7 @@ TEST_F(FileCommandsTest, ShiftF8DeletesTheEntryUnderTheCursorOnly) {
   ReadPanels();
   Tag(Left(), {L"b.txt"});
   PutCursorOn(Left(), L"a.txt");
-  PressKey(KC_ENTER);
+  Key(KC_ENTER);
   EXPECT_TRUE(Command(kShiftF8));
   EXPECT_FALSE(Exists("left/a.txt"));
   EXPECT_TRUE(Exists("left/b.txt"));
@@ -205,7 +177,7 @@ TEST_F(FileCommandsTest, CtrlACtrlCAndTheDateMenuEntryReachTheirCommands) {
   EXPECT_EQ(Stat("left/file.txt").st_mode & 07777, mode_t(0700));
 
   g_settings.caseMod = Estring("uu");
-  PressKey(KC_ENTER);
+  Key(KC_ENTER);
   EXPECT_TRUE(Command(kCtrlC));
   EXPECT_EQ(CurrentName(Left()), L"FILE.TXT");
 
@@ -213,7 +185,7 @@ TEST_F(FileCommandsTest, CtrlACtrlCAndTheDateMenuEntryReachTheirCommands) {
   format.order = kDateOrderYearMonthDay;
   SetDateFormat(format);
   Type(L"1999");
-  PressKey(KC_ENTER);
+  Key(KC_ENTER);
   EXPECT_TRUE(Command(menucmd::kFileDateTime));
   struct tm local {};
   const time_t t = Stat("left/FILE.TXT").st_mtime;
@@ -228,7 +200,7 @@ TEST_F(FileCommandsTest, ACancelledCommandLeavesThePanelsAlone) {
   Write("left/appeared-later.txt", "x");
   for (KeyCode key : {KC_F5, KC_F6, KC_F7, KC_F8, kCtrlA, kCtrlC, menucmd::kFileDateTime}) {
     SCOPED_TRACE(testing::Message() << std::hex << key);
-    PressKey(KC_ESC);
+    Key(KC_ESC);
     EXPECT_TRUE(Command(key));
     EXPECT_LT(FindEntryExact(Left(), L"appeared-later.txt"), 0) << "re-read after a cancel";
   }

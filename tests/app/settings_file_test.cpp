@@ -19,23 +19,12 @@
 #include "core/utf8.h"
 #include "settings/environment.h"
 #include "settings/settings_keys.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 class SettingsFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vkl-settings-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    path_ = directory_ + "/vk.ini";
-  }
-  void TearDown() override {
-    chmod(directory_.c_str(), 0700);
-    std::string command = "rm -rf '" + directory_ + "'";
-    ASSERT_EQ(system(command.c_str()), 0);
-  }
-
   void Write(const std::string& text) {
     std::ofstream out(path_, std::ios::binary);
     out << text;
@@ -71,7 +60,9 @@ class SettingsFileTest : public ::testing::Test {
     };
   }
 
-  std::string directory_, path_;
+  TempDir temp_;
+  const std::string directory_ = temp_.Path();
+  const std::string path_ = directory_ + "/vk.ini";
   Settings settings_;
   std::vector<std::string> messages_, questions_;
 };

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+#include "tests/support/text.h"
+
 namespace {
 
-std::wstring Wide(const Westring& text) { return std::wstring(text.c_str(), size_t(text.Length())); }
 
 // The exact text the program prints for an unknown option.
 const char kExpectedUsage[] =
@@ -29,21 +31,10 @@ const char kExpectedUsage[] =
 class ParseCommandLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vkl-options-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    file_ = root_ + "/my.ini";
-    dir_ = root_ + "/dir";
     FILE* f = fopen(file_.c_str(), "w");
     ASSERT_NE(f, nullptr);
     fclose(f);
     ASSERT_EQ(mkdir(dir_.c_str(), 0755), 0);
-  }
-  void TearDown() override {
-    chmod(dir_.c_str(), 0755);
-    rmdir(dir_.c_str());
-    unlink(file_.c_str());
-    rmdir(root_.c_str());
   }
 
   std::string Expand(const std::string& argument) const {
@@ -53,7 +44,10 @@ class ParseCommandLineTest : public ::testing::Test {
     return argument;
   }
 
-  std::string root_, file_, dir_;
+  TempDir temp_;
+  const std::string root_ = temp_.Path();
+  const std::string file_ = root_ + "/my.ini";
+  const std::string dir_ = root_ + "/dir";
 };
 
 struct Expected {

@@ -6,20 +6,21 @@
 
 #include <stdlib.h>
 
+#include <memory>
 #include <string>
+
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 class TemporaryHome : public ::testing::Environment {
  public:
   void SetUp() override {
-    char pattern[] = "/tmp/vkl-home-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home_ = pattern;
+    home_ = std::make_unique<TempDir>();
     const char* old = getenv("HOME");
     hadHome_ = old != nullptr;
     if (old) oldHome_ = old;
-    setenv("HOME", home_.c_str(), 1);
+    setenv("HOME", home_->Path().c_str(), 1);
   }
   void TearDown() override {
     if (hadHome_) {
@@ -27,12 +28,11 @@ class TemporaryHome : public ::testing::Environment {
     } else {
       unsetenv("HOME");
     }
-    const std::string command = "rm -rf '" + home_ + "'";
-    EXPECT_EQ(system(command.c_str()), 0);
+    home_.reset();
   }
 
  private:
-  std::string home_;
+  std::unique_ptr<TempDir> home_;
   std::string oldHome_;
   bool hadHome_ = false;
 };

@@ -31,7 +31,7 @@ class ArchivePanelTest : public ArchiveTest {
     ArchiveTest::SetUp();
     TReReadHooks hooks;
     hooks.reportError = [this](const Westring& message, const Westring&) {
-      readErrors_.push_back(Narrow(message.c_str()));
+      readErrors_.push_back(Utf8(message));
     };
     hooks.breakRequested = [] { return false; };
     savedReRead_ = SetReReadHooks(hooks);
@@ -184,7 +184,7 @@ TEST_F(ArchivePanelTest, SymbolicLinksInATarShowTheirTargets) {
   Shell(dir_, "cd src && tar cf ../links.tar real.txt good dangling absolute");
   ASSERT_TRUE(Enter(L"links.tar"));
   for (const wchar_t* name : {L"good", L"dangling", L"absolute"})
-    EXPECT_EQ(Named(panel_, name)->attributes & kAttrSymlink, kAttrSymlink) << Narrow(name);
+    EXPECT_EQ(Named(panel_, name)->attributes & kAttrSymlink, kAttrSymlink) << Utf8(name);
   EXPECT_EQ(Named(panel_, L"good")->attributes & kAttrDanglingLink, 0);
   EXPECT_EQ(Named(panel_, L"dangling")->attributes & kAttrDanglingLink, kAttrDanglingLink);
   EXPECT_EQ(Named(panel_, L"absolute")->attributes & kAttrDanglingLink, 0);  // outside: cannot be known
@@ -229,7 +229,7 @@ class ArchivePanelKeysTest : public ArchivePanelTest {
   }
   void CursorOn(Panel& panel, const wchar_t* name) {
     const int index = FindEntryExact(panel, name);
-    ASSERT_GE(index, 0) << Narrow(name);
+    ASSERT_GE(index, 0) << Utf8(name);
     panel.top = 0;
     panel.cursorRow = index;
   }

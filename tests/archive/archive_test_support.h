@@ -16,6 +16,7 @@
 #include "core/utf8.h"
 #include "settings/settings.h"
 #include "tests/panels/panel_test_support.h"
+#include "tests/support/text.h"
 
 inline bool HaveProgram(const std::string& name) {
   return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
@@ -43,7 +44,6 @@ inline std::string ReadBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline std::string Narrow(const wchar_t* text) { return ToUtf8(Westring(text)).c_str(); }
 
 // Each entry as "directory/name", a directory member as "directory/", in
 // the store's order.
@@ -51,12 +51,12 @@ inline std::vector<std::string> Paths(const ArchiveEntryStore& store) {
   std::vector<std::string> paths;
   for (int i = 0; i < store.Count(); ++i) {
     const TArchiveEntry* e = store.At(i);
-    std::string path = Narrow(e->directory);
+    std::string path = Utf8(e->directory);
     if (e->name[0] == 0) {
       path += "/";
     } else {
       if (!path.empty()) path += "/";
-      path += Narrow(e->name);
+      path += Utf8(e->name);
     }
     paths.push_back(path);
   }
@@ -77,8 +77,8 @@ class ArchiveTest : public ::testing::Test {
     g_operationState = kOperationIdle;
     TArchiveHooks hooks;
     hooks.report = [this](const Westring& message, const Westring& archive) {
-      messages_.push_back(Narrow(message.c_str()));
-      messageArchives_.push_back(Narrow(archive.c_str()));
+      messages_.push_back(Utf8(message));
+      messageArchives_.push_back(Utf8(archive));
     };
     hooks.breakRequested = [] { return false; };
     saved_ = SetArchiveHooks(hooks);

@@ -70,7 +70,7 @@ TEST_F(ArchiveRecognitionTest, SingleMemberNames) {
       {L"plain", L"plain"},    {L"odd.zip", L"odd.zip"}, {L".gz", L".gz"},      {L"a.b.gz", L"a.b"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(std::wstring(SingleMemberName(Westring(c.archive)).c_str()), c.member) << Narrow(c.archive);
+    EXPECT_EQ(std::wstring(SingleMemberName(Westring(c.archive)).c_str()), c.member) << Utf8(c.archive);
 }
 
 TEST_F(ArchiveRecognitionTest, TheFixedOrderDecides) {
@@ -121,7 +121,7 @@ TEST_F(ArchiveRecognitionTest, ARelativePathIsMadeAbsolute) {
   const bool opened = store.Open(Westring(L"./sub/../one.zip"), 0);
   ASSERT_EQ(chdir(saved), 0);
   ASSERT_TRUE(opened);
-  EXPECT_EQ(Narrow(store.Path().c_str()), dir_ / "one.zip");
+  EXPECT_EQ(Utf8(store.Path().c_str()), dir_ / "one.zip");
 }
 
 TEST_F(ArchiveRecognitionTest, AChangedOrRemovedArchiveIsNoticed) {

@@ -63,7 +63,7 @@ TEST_F(TarArchiveTest, ListsARealArchiveInEachCompression) {
     const TArchiveEntry* link = FindPath(store, "a", "link");
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->attributes, kArchiveAttrSymlink);
-    EXPECT_EQ(Narrow(link->linkTarget), "one.txt");
+    EXPECT_EQ(Utf8(link->linkTarget), "one.txt");
     EXPECT_TRUE(S_ISLNK(link->mode));
     EXPECT_EQ(FindPath(store, "a/b", "")->attributes, kArchiveAttrDirectory);
   }
@@ -93,7 +93,7 @@ TEST_F(TarArchiveTest, LongAndUnicodeNamesInEveryTarFormat) {
       EXPECT_NE(FindPath(store, "", longName), nullptr) << format;
       const TArchiveEntry* link = FindPath(store, "", "longlink");
       ASSERT_NE(link, nullptr) << format;
-      EXPECT_EQ(Narrow(link->linkTarget), std::string(120, 't')) << format;
+      EXPECT_EQ(Utf8(link->linkTarget), std::string(120, 't')) << format;
       // "tar c ." stores "./" before every path.
       EXPECT_EQ(FindPath(store, deep, "short.txt")->leadingDotSlash, 1) << format;
     }

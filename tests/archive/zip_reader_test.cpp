@@ -277,7 +277,7 @@ TEST_F(ZipArchiveTest, NamesFollowTheUtf8FlagOrTheCodePage) {
   // Code page 0: UTF-8, and bytes that are not UTF-8 come back as themselves.
   ASSERT_TRUE(Open(store, "names.zip", 0));
   ASSERT_EQ(store.Count(), 2);
-  int unflagged = std::string(Narrow(store.At(0)->name)) == "Дом.txt" ? 1 : 0;
+  int unflagged = std::string(Utf8(store.At(0)->name)) == "Дом.txt" ? 1 : 0;
   EXPECT_EQ(Utf8Encode(store.At(unflagged)->name, -1), Estring(cp866.c_str()));
 }
 

@@ -9,21 +9,14 @@
 
 #include "console/console.h"
 #include "console/headless_device.h"
+#include "tests/support/console_test.h"
 
 namespace {
 
-class ConsoleInput : public ::testing::Test {
+class ConsoleInput : public ConsoleTest {
  protected:
-  ConsoleInput() : console_(std::make_unique<HeadlessDevice>()) {}
-  void SetUp() override {
-    g_console = &console_;
-    g_shiftState = 0;
-    g_reportedShiftState = 0;
-  }
   void TearDown() override {
-    g_console = nullptr;
-    g_shiftState = 0;
-    g_reportedShiftState = 0;
+    ConsoleTest::TearDown();
     SetIdleHook(nullptr);
   }
 
@@ -37,8 +30,6 @@ class ConsoleInput : public ::testing::Test {
     e.character = character;
     console_.PutEvent(e);
   }
-
-  CConsole console_;
 };
 
 TEST_F(ConsoleInput, UnreportedShiftChangeComesFirst) {

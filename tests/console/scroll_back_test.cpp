@@ -10,6 +10,7 @@
 #include "console/input.h"
 #include "settings/settings.h"
 #include "tests/console/terminal_test_support.h"
+#include "tests/support/console_test.h"
 #include "ui/scroll_back_viewer.h"
 
 namespace {
@@ -43,27 +44,16 @@ class WaitRecordingDevice : public HeadlessDevice {
   std::vector<std::vector<int>> selectionAreas;
 };
 
-class ScrollBackTest : public ::testing::Test {
+class ScrollBackTest : public TConsoleTest<WaitRecordingDevice> {
  protected:
-  ScrollBackTest() : device_(new WaitRecordingDevice), console_(std::unique_ptr<ConsoleDevice>(device_)) {
-    console_.SetSize(10, 5);
-  }
+  ScrollBackTest() { console_.SetSize(10, 5); }
   void SetUp() override {
-    g_console = &console_;
-    g_settings.SetDefaults();
+    TConsoleTest::SetUp();
     g_scrollBack.FreeAll();
-    g_shiftState = g_reportedShiftState = 0;
   }
   void TearDown() override {
-    g_console = nullptr;
     g_scrollBack.FreeAll();
-    g_settings.SetDefaults();
-  }
-  void Key(KeyCode code) {
-    TConsoleEvent e;
-    e.type = TConsoleEvent::kKey;
-    e.key = int32_t(code);
-    console_.PutEvent(e);
+    TConsoleTest::TearDown();
   }
   // Lines "L0", "L1", ... in the buffer.
   void History(int count) {
@@ -79,9 +69,6 @@ class ScrollBackTest : public ::testing::Test {
       console_.WriteText(0, int(l), line.c_str(), Attribute(0x07 + 0x10 * l));
     }
   }
-
-  WaitRecordingDevice* device_;
-  CConsole console_;
 };
 
 TEST_F(ScrollBackTest, TeletypeOutputSavesTheTopLineByDefault) {

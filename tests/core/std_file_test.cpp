@@ -15,20 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace {
 
 class StdFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vkl_std_file_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::string command = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
-
   std::string Path(const char* name) const { return dir_ + "/" + name; }
 
   void Put(const std::string& path, const std::string& bytes) {
@@ -42,7 +34,8 @@ class StdFileTest : public ::testing::Test {
     return all.str();
   }
 
-  std::string dir_;
+  TempDir temp_;
+  const std::string dir_ = temp_.Path();
 };
 
 TEST_F(StdFileTest, TextModeWritesCrLf) {

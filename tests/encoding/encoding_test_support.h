@@ -19,45 +19,7 @@
 #include "core/utf8.h"
 #include "core/westring.h"
 #include "encoding/encoding_kind.h"
-
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/vkl-encoding-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    EXPECT_NE(made, nullptr);
-    path_ = made ? made : "/nonexistent";
-  }
-  ~TempDir() {
-    const std::string command = "rm -rf '" + path_ + "'";
-    if (system(command.c_str()) != 0) ADD_FAILURE() << "cannot remove " << path_;
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  Westring Wide(const std::string& name) const { return FromUtf8(Estring((*this / name).c_str())); }
-
-  // Writes bytes to name and returns its wide path.
-  Westring Put(const std::string& name, const std::string& bytes) const {
-    std::ofstream out(*this / name, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    return Wide(name);
-  }
-  void Append(const std::string& name, const std::string& bytes) const {
-    std::ofstream out(*this / name, std::ios::binary | std::ios::app);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-  }
-  std::string Get(const std::string& name) const {
-    std::ifstream in(*this / name, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
-
- private:
-  std::string path_;
-};
+#include "tests/support/temp_dir.h"
 
 // The iconv name of a kind; CodePage files in the tests are CP1252.
 inline const char* IconvName(EncodingKind kind) {

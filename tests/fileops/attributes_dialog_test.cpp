@@ -16,7 +16,7 @@ class AttributesTest : public PanelCommandTest {
   }
   mode_t Mode(const std::string& relative) const { return Stat(relative).st_mode & 07777; }
   void Keys(const std::vector<KeyCode>& keys) {
-    for (KeyCode key : keys) PressKey(key, key < 0x10000 ? wchar_t(key) : 0);
+    for (KeyCode key : keys) Key(key, key < 0x10000 ? wchar_t(key) : 0);
   }
 };
 
@@ -56,7 +56,7 @@ TEST_F(AttributesTest, KeysOfOneEntry) {
     ReadPanels();
     PutCursorOn(left_, L"file");
     Keys(c.keys);
-    PressKey(KC_ENTER);
+    Key(KC_ENTER);
     EXPECT_TRUE(Change().ran);
     EXPECT_EQ(Mode("left/file"), c.result) << std::oct << Mode("left/file");
   }
@@ -80,7 +80,7 @@ TEST_F(AttributesTest, TaggedEntriesKeepWhatIsLeftUnchanged) {
     ReadPanels();
     Tag(left_, {L"first", L"second"});
     Keys(c.keys);
-    PressKey(KC_ENTER);
+    Key(KC_ENTER);
     Change();
     EXPECT_EQ(Mode("left/first"), c.first) << std::oct << Mode("left/first");
     EXPECT_EQ(Mode("left/second"), c.second) << std::oct << Mode("left/second");
@@ -104,10 +104,10 @@ TEST_F(AttributesTest, OwnerAndGroupAreCheckedByName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     asked.clear();
-    for (int i = 0; i < c.tabs; ++i) PressKey(KC_TAB);
+    for (int i = 0; i < c.tabs; ++i) Key(KC_TAB);
     Type(c.typed);
-    PressKey(KC_ENTER);
-    PressKey(KC_ESC);  // the dialog stays after the message
+    Key(KC_ENTER);
+    Key(KC_ESC);  // the dialog stays after the message
     Answer({kAnswerOk});
     Change();
     ASSERT_EQ(Messages(), std::vector<std::wstring>{c.message});
@@ -116,9 +116,9 @@ TEST_F(AttributesTest, OwnerAndGroupAreCheckedByName) {
   }
   {
     SCOPED_TRACE("a known user");
-    for (int i = 0; i < 3; ++i) PressKey(KC_TAB);
+    for (int i = 0; i < 3; ++i) Key(KC_TAB);
     Type(L"nobody");
-    PressKey(KC_ENTER);
+    Key(KC_ENTER);
     Change();
     EXPECT_EQ(Stat("left/file").st_uid, 65534u);
     EXPECT_EQ(Stat("left/file").st_gid, 0u);
@@ -132,8 +132,8 @@ TEST_F(AttributesTest, AFailureAsksAndCancelKeepsTheDialog) {
   Write("left/c", "c", 0600);
   ReadPanels();
   Tag(left_, {L"a", L"b", L"c"});
-  PressKey('x', L'x');
-  PressKey(KC_ENTER);
+  Key('x', L'x');
+  Key(KC_ENTER);
   Answer({kAnswerSkip});  // b points nowhere
   Change();
   EXPECT_EQ(asked.size(), 1u);
@@ -141,10 +141,10 @@ TEST_F(AttributesTest, AFailureAsksAndCancelKeepsTheDialog) {
   EXPECT_EQ(Mode("left/c"), mode_t(0700));
 
   asked.clear();
-  PressKey('x', L'x');
-  PressKey('x', L'x');  // off
-  PressKey(KC_ENTER);
-  PressKey(KC_ESC);
+  Key('x', L'x');
+  Key('x', L'x');  // off
+  Key(KC_ENTER);
+  Key(KC_ESC);
   Answer({kAnswerCancel});
   Change();
   EXPECT_EQ(asked.size(), 1u);

@@ -45,10 +45,10 @@ TEST_F(ChangeCaseTest, TheLettersChooseInTheFocusedGroupAndAreStoredBack) {
   Write("left/hello world.txt", "x");
   ReadPanels();
   PutCursorOn(left_, L"hello world.txt");
-  PressKey('m', L'm');  // Name: Mixed
-  PressKey(KC_TAB);     // to Extension
-  PressKey('u', L'u');  // Upper
-  PressKey(KC_ENTER);
+  Key('m', L'm');  // Name: Mixed
+  Key(KC_TAB);     // to Extension
+  Key('u', L'u');  // Upper
+  Key(KC_ENTER);
   const PanelCommandResult result = Change();
   EXPECT_TRUE(Exists("left/Hello World.TXT"));
   EXPECT_FALSE(Exists("left/hello world.txt"));
@@ -79,7 +79,7 @@ TEST_F(ChangeCaseTest, DirectoriesAndFilesFollowTheirBoxesAndRecursion) {
     g_settings.caseModRecurse = c.recurse;
     g_settings.caseModDirs = c.directories;
     g_settings.caseModFiles = c.files;
-    PressKey(KC_ENTER);
+    Key(KC_ENTER);
     Change();
     for (const std::string& path : c.present) {
       // Exact names: look the name up among its directory's entries.
@@ -98,7 +98,7 @@ TEST_F(ChangeCaseTest, ANameThatIsTakenIsNotReplaced) {
   ReadPanels();
   PutCursorOn(left_, L"A.txt");
   g_settings.caseMod = Estring("ll");
-  PressKey(KC_ENTER);
+  Key(KC_ENTER);
   Answer({kAnswerSkip});
   Change();
   ASSERT_EQ(asked.size(), 1u);

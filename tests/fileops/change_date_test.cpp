@@ -100,9 +100,9 @@ TEST_F(ChangeDateTest, TheFieldsFollowTheDateOrder) {
     PutCursorOn(left_, L"file");
     for (const wchar_t* field : c.fields) {
       Type(field);
-      PressKey(KC_TAB);
+      Key(KC_TAB);
     }
-    PressKey(KC_ENTER);
+    Key(KC_ENTER);
     EXPECT_TRUE(Change().ran);
     EXPECT_EQ(LocalTime("left/file"), "2004-02-29 10:20:30");
     EXPECT_EQ(Stat("left/file").st_atime, 1000000000) << "the access time stays";
@@ -117,15 +117,15 @@ TEST_F(ChangeDateTest, AnInvalidDateKeepsTheDialogOpen) {
   ReadPanels();
   PutCursorOn(left_, L"file");
   Type(L"29");
-  PressKey('m', L'm');  // the hot letter of Mon
+  Key('m', L'm');  // the hot letter of Mon
   Type(L"2");
-  PressKey('y', L'y');
+  Key('y', L'y');
   Type(L"2001");
-  PressKey(KC_ENTER);
+  Key(KC_ENTER);
   Answer({kAnswerOk});  // 29 February 2001
-  PressKey(KC_BACKSPACE);
+  Key(KC_BACKSPACE);
   Type(L"4");
-  PressKey(KC_ENTER);
+  Key(KC_ENTER);
   Change();
   EXPECT_EQ(Messages(), std::vector<std::wstring>{L"Invalid date"});
   EXPECT_EQ(LocalTime("left/file"), "2004-02-29 10:20:30");
@@ -138,16 +138,16 @@ TEST_F(ChangeDateTest, TwelveAmIsMidnight) {
   SetLocalTime("left/file", 2010, 6, 15, 15, 0, 0);  // 3 PM
   ReadPanels();
   PutCursorOn(left_, L"file");
-  PressKey('h', L'h');
+  Key('h', L'h');
   Type(L"12");
-  PressKey('a', L'a');  // AM
-  PressKey(KC_ENTER);
+  Key('a', L'a');  // AM
+  Key(KC_ENTER);
   Change();
   EXPECT_EQ(LocalTime("left/file"), "2010-06-15 00:00:00");
 
   // Unchanged fields give the time back: 3 PM shows as 3 with PM.
   SetLocalTime("left/file", 2010, 6, 15, 15, 0, 0);
-  PressKey(KC_ENTER);
+  Key(KC_ENTER);
   Change();
   EXPECT_EQ(LocalTime("left/file"), "2010-06-15 15:00:00");
 }
@@ -164,7 +164,7 @@ TEST_F(ChangeDateTest, EveryTaggedEntryGetsTheDate) {
   ReadPanels();
   Tag(left_, {L"a", L"dir"});
   Type(L"1999");
-  PressKey(KC_ENTER);
+  Key(KC_ENTER);
   Change();
   EXPECT_EQ(LocalTime("left/a"), "1999-01-01 08:00:00");
   EXPECT_EQ(LocalTime("left/dir"), "1999-01-01 08:00:00");
@@ -177,8 +177,8 @@ TEST_F(ChangeDateTest, NowFillsInTheCurrentTime) {
   SetLocalTime("left/file", 1990, 1, 1, 0, 0, 0);
   ReadPanels();
   PutCursorOn(left_, L"file");
-  PressKey('n', L'n');
-  PressKey(KC_ENTER);
+  Key('n', L'n');
+  Key(KC_ENTER);
   const time_t before = time(nullptr);
   Change();
   const time_t after = time(nullptr);

@@ -68,7 +68,7 @@ TEST_F(CopyCommandTest, TheSwitchMakesANameAPathAndAPathAName) {
       {L"", L"/other", L"/other/"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.text));
+    SCOPED_TRACE(Utf8(c.text));
     EXPECT_EQ(std::wstring(SwitchDestinationForm(Westring(c.text), Westring(c.directory)).c_str()), c.result);
   }
 }
@@ -79,7 +79,7 @@ TEST_F(CopyCommandTest, TaggedFilesGoToTheOtherPanelAndLoseTheirTags) {
   Write("left/c.txt", "gamma");
   ReadPanels();
   Tag(left_, {L"a.txt", L"c.txt"});
-  PressKey(KC_ENTER);
+  Key(KC_ENTER);
   const PanelCommandResult result = Copy();
   EXPECT_TRUE(result.ran);
   EXPECT_EQ(Read("right/a.txt"), "alpha");
@@ -97,7 +97,7 @@ TEST_F(CopyCommandTest, MoveTakesTheTaggedEntriesAway) {
   Write("left/stays.txt", "stays");
   ReadPanels();
   Tag(left_, {L"a.txt", L"tree"});
-  PressKey(KC_ENTER);
+  Key(KC_ENTER);
   Copy(kCopyMoveMove);
   EXPECT_EQ(Read("right/a.txt"), "alpha");
   EXPECT_EQ(Read("right/tree/inner.txt"), "inner");
@@ -114,7 +114,7 @@ TEST_F(CopyCommandTest, RenameInPlaceTakesTheTypedNameAndReportsIt) {
   Tag(left_, {L"other.txt"});
   PutCursorOn(left_, L"old.txt");
   Type(L"new.txt");
-  PressKey(KC_ENTER);
+  Key(KC_ENTER);
   const PanelCommandResult result = Copy(kCopyMoveMove | kCopyMoveCurrentInPlace);
   EXPECT_EQ(Read("left/new.txt"), "data");
   EXPECT_FALSE(Exists("left/old.txt"));
@@ -131,15 +131,15 @@ TEST_F(CopyCommandTest, ACopyInPlaceStartsWithTheBareNameAndF5MakesItAPathInTheO
   {
     // Typed over the bare name: a copy beside the original.
     Type(L"a copy.txt");
-    PressKey(KC_ENTER);
+    Key(KC_ENTER);
     Copy(kCopyMoveCurrentInPlace);
     EXPECT_EQ(Read("left/a copy.txt"), "alpha");
     EXPECT_FALSE(Exists("right/a.txt"));
   }
   {
     // F5 in the dialog puts the other panel's directory in front.
-    PressKey(KC_F5);
-    PressKey(KC_ENTER);
+    Key(KC_F5);
+    Key(KC_ENTER);
     Copy(kCopyMoveCurrentInPlace);
     EXPECT_EQ(Read("right/a.txt"), "alpha");
   }
@@ -163,8 +163,8 @@ TEST_F(CopyCommandTest, F5F6AndAltDInTheDialogSwitchTheFieldBackAndForth) {
     setup.destination = Westring(L"/data/x");
     setup.destinationDirectory = Westring(L"/other");
     CCopyDlg dialog(setup);
-    for (KeyCode key : c.keys) PressKey(key);
-    PressKey(KC_ENTER);
+    for (KeyCode key : c.keys) Key(key);
+    Key(KC_ENTER);
     ASSERT_TRUE(dialog.Ask());
     EXPECT_EQ(std::wstring(dialog.Destination().c_str()), c.destination);
   }
@@ -178,7 +178,7 @@ TEST_F(CopyCommandTest, AMaskRenamesTheCopies) {
     SCOPED_TRACE("one entry: beside itself");
     PutCursorOn(left_, L"report.txt");
     Type(L"*.bak");
-    PressKey(KC_ENTER);
+    Key(KC_ENTER);
     Copy();
     EXPECT_EQ(Read("left/report.bak"), "r");
   }
@@ -187,7 +187,7 @@ TEST_F(CopyCommandTest, AMaskRenamesTheCopies) {
     ReadPanels();
     Tag(left_, {L"report.txt", L"archive.tar.gz"});
     Type((std::wstring(W("right").c_str()) + L"/*.old").c_str());
-    PressKey(KC_ENTER);
+    Key(KC_ENTER);
     Copy();
     EXPECT_EQ(Read("right/report.old"), "r");
     EXPECT_EQ(Read("right/archive.old"), "a");
@@ -214,7 +214,7 @@ TEST_F(CopyCommandTest, SeveralEntriesNeedAnExistingDirectory) {
     ReadPanels();
     Tag(left_, {L"a.txt", L"b.txt"});
     Type(std::wstring(c.destination.begin(), c.destination.end()).c_str());
-    PressKey(KC_ENTER);
+    Key(KC_ENTER);
     Answer({kAnswerOk});
     const PanelCommandResult result = Copy();
     EXPECT_FALSE(result.ran);
@@ -230,7 +230,7 @@ TEST_F(CopyCommandTest, ADestinationAboveTheRootIsAnInvalidPath) {
   ReadPanels();
   PutCursorOn(left_, L"a.txt");
   Type(L"../../../../../../../../../../../../x");
-  PressKey(KC_ENTER);
+  Key(KC_ENTER);
   Answer({kAnswerOk});
   EXPECT_FALSE(Copy().ran);
   EXPECT_EQ(Messages(), std::vector<std::wstring>{L"Invalid path"});
@@ -240,7 +240,7 @@ TEST_F(CopyCommandTest, EscAndTheParentEntryDoNothing) {
   Write("left/a.txt", "a");
   ReadPanels();
   PutCursorOn(left_, L"a.txt");
-  PressKey(KC_ESC);
+  Key(KC_ESC);
   EXPECT_FALSE(Copy().ran);
   EXPECT_FALSE(Exists("right/a.txt"));
 
@@ -255,7 +255,7 @@ TEST_F(CopyCommandTest, AnEntryThatFailedStaysTagged) {
   Tag(left_, {L"small.txt", L"data.txt"});
   // Files longer than 4 bytes cannot be written.
   g_fileOpsFaults.failWriteAfter = 4;
-  PressKey(KC_ENTER);
+  Key(KC_ENTER);
   Answer({kAnswerSkip});  // "No room for" data.txt
   Copy();
   EXPECT_EQ(Messages(), std::vector<std::wstring>{L"No room for"});
@@ -270,7 +270,7 @@ TEST_F(CopyCommandTest, CancelStopsTheEntriesAfterIt) {
   Write("right/a.txt", "old a");
   ReadPanels();
   Tag(left_, {L"a.txt", L"b.txt"});
-  PressKey(KC_ENTER);
+  Key(KC_ENTER);
   Answer({kAnswerCancel});  // "File already exists, Overwrite?"
   Copy();
   EXPECT_EQ(Read("right/a.txt"), "old a");
@@ -285,9 +285,9 @@ TEST_F(CopyCommandTest, TheOverwriteChoiceOfTheDialogHoldsForTheCommand) {
   Write("right/b.txt", "old b");
   ReadPanels();
   Tag(left_, {L"a.txt", L"b.txt"});
-  PressKey(KC_TAB);    // to the overwrite row
-  PressKey(KC_RIGHT);  // Always
-  PressKey(KC_ENTER);
+  Key(KC_TAB);    // to the overwrite row
+  Key(KC_RIGHT);  // Always
+  Key(KC_ENTER);
   Copy();
   EXPECT_EQ(Read("right/a.txt"), "new a");
   EXPECT_EQ(Read("right/b.txt"), "new b");
@@ -299,14 +299,14 @@ TEST_F(CopyCommandTest, ALinkIsCopiedAsALinkUnlessDereferenced) {
   Link(P("target.txt"), "left/link");
   ReadPanels();
   PutCursorOn(left_, L"link");
-  PressKey(KC_ENTER);
+  Key(KC_ENTER);
   Copy();
   EXPECT_TRUE(S_ISLNK(Stat("right/link").st_mode));
   unlink(P("right/link").c_str());
 
-  PressKey(KC_TAB);  // to the check box
-  PressKey(L' ', L' ');
-  PressKey(KC_ENTER);
+  Key(KC_TAB);  // to the check box
+  Key(L' ', L' ');
+  Key(KC_ENTER);
   Copy();
   EXPECT_TRUE(S_ISREG(Stat("right/link").st_mode));
   EXPECT_EQ(Read("right/link"), "pointed at");

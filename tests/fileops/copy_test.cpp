@@ -421,7 +421,7 @@ TEST_F(CopyTest, EscAndBreakStopACopyAndLeaveNothingHalfWritten) {
         int armed = 1;
         g_interruptFlag.compare_exchange_strong(armed, 2);  // what the Break key does
       } else {
-        PressKey(KC_ESC, 27);
+        Key(KC_ESC, 27);
       }
     };
     EXPECT_EQ(Copy("src.bin", "dst.bin"), -1);

@@ -60,7 +60,7 @@ TEST_F(DeleteCommandTest, TaggedFilesAskTwiceAndOnlyEnterGoesOn) {
     Write("left/kept.txt", "kept");
     ReadPanels();
     Tag(left_, {L"a.txt", L"b.txt"});
-    for (KeyCode key : c.keys) PressKey(key, key < 0x10000 ? wchar_t(key) : 0);
+    for (KeyCode key : c.keys) Key(key, key < 0x10000 ? wchar_t(key) : 0);
     Delete();
     EXPECT_EQ(!Exists("left/a.txt"), c.deleted);
     EXPECT_EQ(!Exists("left/b.txt"), c.deleted);
@@ -96,13 +96,13 @@ TEST_F(DeleteCommandTest, ATreeWantsTheTypedWord) {
       {L"", false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.typed));
+    SCOPED_TRACE(Utf8(c.typed));
     Write("left/tree/file.txt", "inside");
     ReadPanels();
     PutCursorOn(left_, L"tree");
-    PressKey(KC_ENTER);  // "Do you wish to delete"
+    Key(KC_ENTER);  // "Do you wish to delete"
     Type(c.typed);
-    PressKey(KC_ENTER);  // "Delete tree?"
+    Key(KC_ENTER);  // "Delete tree?"
     Delete();
     EXPECT_EQ(!Exists("left/tree"), c.deleted);
   }
@@ -113,8 +113,8 @@ TEST_F(DeleteCommandTest, AnEmptyDirectoryNeedsNoTreeQuestion) {
   Write("left/only-description/descript.ion", "");
   ReadPanels();
   Tag(left_, {L"empty", L"only-description"});
-  PressKey(KC_ENTER);
-  PressKey(KC_ENTER);
+  Key(KC_ENTER);
+  Key(KC_ENTER);
   Delete();
   EXPECT_FALSE(Exists("left/empty"));
   EXPECT_FALSE(Exists("left/only-description"));
@@ -153,10 +153,10 @@ TEST_F(DeleteCommandTest, TheReadOnlyChoiceOfTheDialogBecomesThePolicy) {
   Write("left/b.txt", "b");
   ReadPanels();
   Tag(left_, {L"a.txt", L"b.txt"});
-  PressKey(KC_SHIFT_TAB);  // from OK back to the read-only row
-  PressKey(KC_RIGHT);      // All
-  PressKey(KC_ENTER);
-  PressKey(KC_ENTER);
+  Key(KC_SHIFT_TAB);  // from OK back to the read-only row
+  Key(KC_RIGHT);      // All
+  Key(KC_ENTER);
+  Key(KC_ENTER);
   // The policy is read by the engine; the command only sets it.
   Delete();
   EXPECT_EQ(g_deleteCommand.readOnlyPolicy, kReadOnlyAll);
@@ -168,9 +168,9 @@ TEST_F(DeleteCommandTest, NoUndeleteIsOfferedOnTheTrashDirectorysSide) {
   PutCursorOn(left_, L"a.txt");
   // The panel's path starts "/tm": a trash directory under /tmp is on its side.
   ProcessEnvironment().Set(Estring("DELDIR"), Estring("/tmp/trash"));
-  PressKey(KC_SHIFT_TAB);  // from OK back to the check box
-  PressKey(L' ', L' ');
-  PressKey(KC_ENTER);
+  Key(KC_SHIFT_TAB);  // from OK back to the check box
+  Key(L' ', L' ');
+  Key(KC_ENTER);
   Delete();
   ProcessEnvironment().Remove(Estring("DELDIR"));
   EXPECT_TRUE(g_noUndelete);
@@ -184,7 +184,7 @@ TEST_F(DeleteCommandTest, ShiftF8DeletesTheNamedEntryWithoutFurtherConfirmation)
   PutCursorOn(left_, L"a.txt");
   {
     SCOPED_TRACE("the current entry's name");
-    PressKey(KC_ENTER);
+    Key(KC_ENTER);
     EXPECT_TRUE(Drive([&] { return DeleteNamedEntry(left_); }).ran);
     EXPECT_FALSE(Exists("left/a.txt"));
     EXPECT_TRUE(Exists("left/b.txt"));
@@ -192,7 +192,7 @@ TEST_F(DeleteCommandTest, ShiftF8DeletesTheNamedEntryWithoutFurtherConfirmation)
   {
     SCOPED_TRACE("a typed name that does not exist");
     Type(L"missing.txt");
-    PressKey(KC_ENTER);
+    Key(KC_ENTER);
     Answer({kAnswerOk});
     EXPECT_FALSE(Drive([&] { return DeleteNamedEntry(left_); }).ran);
     EXPECT_EQ(Messages(), std::vector<std::wstring>{L"File not found"});

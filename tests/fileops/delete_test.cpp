@@ -65,7 +65,7 @@ TEST_F(DeleteTest, TheTypedWordMustBeYes) {
     SCOPED_TRACE(std::string(c.typed, c.typed + wcslen(c.typed)));
     MakeTree("tree");
     Type(c.typed);
-    PressKey(c.end, c.end == KC_ESC ? 27 : 13);
+    Key(c.end, c.end == KC_ESC ? 27 : 13);
     EXPECT_EQ(DeleteDirectory(W("tree")), c.result);
     EXPECT_EQ(Exists("tree"), c.result != 1);
     EXPECT_EQ(g_deleteCommand.treeDepth, 0);
@@ -76,18 +76,18 @@ TEST_F(DeleteTest, TheButtonFormAndAllTrees) {
   ResetFileOpsPrompts();
   g_settings.confirmations = kConfirmTypedYes;
   MakeTree("one");
-  PressKey(KC_ESC, 27);
+  Key(KC_ESC, 27);
   EXPECT_EQ(DeleteDirectory(W("one")), -1);
   EXPECT_TRUE(Exists("one/sub/deeper/c.txt"));
 
-  PressKey(KC_ENTER, 13);  // OK has the focus
+  Key(KC_ENTER, 13);  // OK has the focus
   EXPECT_EQ(DeleteDirectory(W("one")), 1);
   EXPECT_FALSE(Exists("one"));
   EXPECT_FALSE(g_deleteCommand.deleteAllTrees);
 
   MakeTree("two");
   MakeTree("three");
-  PressKey(KeyCode(L'a'), L'a');
+  Key(KeyCode(L'a'), L'a');
   EXPECT_EQ(DeleteDirectory(W("two")), 1);
   EXPECT_TRUE(g_deleteCommand.deleteAllTrees);
   EXPECT_EQ(DeleteDirectory(W("three")), 1) << "no question after All";

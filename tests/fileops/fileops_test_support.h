@@ -19,15 +19,14 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/headless_device.h"
-#include "console/input.h"
 #include "console/operation_state.h"
 #include "fileops/copy.h"
 #include "fileops/delete.h"
 #include "fileops/fault_injection.h"
 #include "fileops/prompts.h"
-#include "settings/settings.h"
+#include "tests/support/console_test.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/text.h"
 
 struct AskedQuestion {
   std::wstring message;
@@ -36,13 +35,10 @@ struct AskedQuestion {
   bool error;
 };
 
-class FileOpsTest : public ::testing::Test {
+class FileOpsTest : public ConsoleTest {
  protected:
-  FileOpsTest() : device_(new HeadlessDevice), console_(std::unique_ptr<ConsoleDevice>(device_)) {}
-
   void SetUp() override {
-    g_console = &console_;
-    g_settings.SetDefaults();
+    ConsoleTest::SetUp();
     ResetCopyCommand();
     ResetDeleteCommand();
     g_fileOpsFaults = FileOpsFaults();
@@ -52,7 +48,7 @@ class FileOpsTest : public ::testing::Test {
                                   bool error) {
       asked.push_back({message.c_str(), detail.c_str(), answers, error});
       if (answersToGive.empty()) {
-        ADD_FAILURE() << "unexpected question: " << Narrow(message.c_str()) << " / " << Narrow(detail.c_str());
+        ADD_FAILURE() << "unexpected question: " << Utf8(message) << " / " << Utf8(detail);
         return kAnswerCancel;
       }
       const int answer = answersToGive.front();
@@ -63,33 +59,24 @@ class FileOpsTest : public ::testing::Test {
     g_fileOpsPrompts.confirmTree = [this](const Westring& path, bool typedWord) {
       treeQuestions.push_back(typedWord);
       if (treeAnswers.empty()) {
-        ADD_FAILURE() << "unexpected tree question: " << Narrow(path.c_str());
+        ADD_FAILURE() << "unexpected tree question: " << Utf8(path);
         return int('n');
       }
       const int answer = treeAnswers.front();
       treeAnswers.pop_front();
       return answer;
     };
-    char name[] = "/tmp/vkl-fileops-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    root_ = name;
   }
 
   void TearDown() override {
-    std::error_code ignored;
-    MakeWritable(root_);
-    std::filesystem::remove_all(root_, ignored);
-    g_console = nullptr;
     ResetFileOpsPrompts();
     ResetCopyCommand();
     ResetDeleteCommand();
     g_fileOpsFaults = FileOpsFaults();
-    g_settings.SetDefaults();
     g_operationState = kOperationIdle;
     g_interruptFlag = 0;
+    ConsoleTest::TearDown();
   }
-
-  static std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
   std::string P(const std::string& relative) const { return relative.empty() ? root_ : root_ + "/" + relative; }
   Westring W(const std::string& relative) const { return Westring(P(relative).c_str()); }
@@ -140,24 +127,9 @@ class FileOpsTest : public ::testing::Test {
   }
 
   void Answer(std::initializer_list<int> answers) { answersToGive.insert(answersToGive.end(), answers); }
-  void PressKey(KeyCode code, wchar_t character = 0) {
-    TConsoleEvent e;
-    e.type = TConsoleEvent::kKey;
-    e.key = int32_t(code);
-    e.character = int32_t(character);
-    console_.PutEvent(e);
-  }
-  void Type(const wchar_t* text) {
-    for (; *text; ++text) PressKey(KeyCode(*text), *text);
-  }
-  std::wstring ScreenRow(int line) const {
-    std::wstring text;
-    for (int c = 0; c < console_.Columns(); ++c) text += console_.CellAt(c, line).ch;
-    return text;
-  }
   bool ScreenContains(const std::wstring& text) const {
     for (int line = 0; line < console_.Lines(); ++line)
-      if (ScreenRow(line).find(text) != std::wstring::npos) return true;
+      if (Row(line).find(text) != std::wstring::npos) return true;
     return false;
   }
 
@@ -180,19 +152,8 @@ class FileOpsTest : public ::testing::Test {
   std::function<void(int answer)> onAnswer;
   std::vector<bool> treeQuestions;
   std::deque<int> treeAnswers;
-  std::string root_;
-
-  HeadlessDevice* device_;
-  CConsole console_;
-
- private:
-  static void MakeWritable(const std::string& path) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-    chmod(path.c_str(), 0700);
-    std::error_code ignored;
-    for (const auto& e : std::filesystem::directory_iterator(path, ignored)) MakeWritable(e.path().string());
-  }
+  TempDir dir_;
+  const std::string root_ = dir_.Path();
 };
 
 // Holds a file open for writing in a child process until destroyed.

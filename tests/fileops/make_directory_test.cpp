@@ -15,7 +15,7 @@ class MakeDirectoryTest : public PanelCommandTest {
  protected:
   PanelCommandResult Make(const wchar_t* typed) {
     Type(typed);
-    PressKey(KC_ENTER);
+    Key(KC_ENTER);
     return Drive([&] { return MakeDirectory(left_); });
   }
   std::wstring Left(const std::string& relative) const { return W("left/" + relative).c_str(); }
@@ -75,12 +75,12 @@ TEST_F(MakeDirectoryTest, ATakenNameIsReported) {
   };
   ReadPanels();
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.typed));
+    SCOPED_TRACE(Utf8(c.typed));
     asked.clear();
     Answer({kAnswerOk});
     EXPECT_FALSE(Make(c.typed).ran);
     ASSERT_EQ(Messages(), std::vector<std::wstring>{c.message});
-    EXPECT_EQ(asked[0].detail, Left(Narrow(c.typed)));
+    EXPECT_EQ(asked[0].detail, Left(Utf8(c.typed)));
   }
   EXPECT_EQ(Read("left/file"), "x");
 }
@@ -94,7 +94,7 @@ TEST_F(MakeDirectoryTest, AMissingParentGetsTheErrorQuestion) {
 
 TEST_F(MakeDirectoryTest, EscAndAnEmptyNameMakeNothing) {
   ReadPanels();
-  PressKey(KC_ESC);
+  Key(KC_ESC);
   EXPECT_FALSE(Drive([&] { return MakeDirectory(left_); }).ran);
   EXPECT_FALSE(Make(L"").ran);
   EXPECT_TRUE(std::filesystem::is_empty(P("left")));

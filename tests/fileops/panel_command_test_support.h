@@ -1,19 +1,10 @@
 #pragma once
 // The panel commands on real temporary trees: two panels over directories
 // of the test's tree, the command's dialogs driven by keys queued before
-// it runs, and the engine's questions answered from the script of
-// FileOpsTest.
-//
-// A dialog waits for keys until it ends. A test that queues too few would
-// hang, so a watchdog sends termination requests (which cancel any dialog)
-// after a generous while and fails the test.
+// it runs (ConsoleTest::Drive), and the engine's questions answered from
+// the script of FileOpsTest.
 
-#include <chrono>
-#include <condition_variable>
-#include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "fileops/panel_command.h"
@@ -30,7 +21,7 @@ class PanelCommandTest : public FileOpsTest {
     FileOpsTest::SetUp();
     TReReadHooks hooks;
     hooks.reportError = [](const Westring& message, const Westring& directory) {
-      ADD_FAILURE() << "read error: " << Narrow(message.c_str()) << " " << Narrow(directory.c_str());
+      ADD_FAILURE() << "read error: " << Utf8(message) << " " << Utf8(directory);
     };
     hooks.breakRequested = [] { return false; };
     savedHooks_ = SetReReadHooks(hooks);
@@ -51,7 +42,7 @@ class PanelCommandTest : public FileOpsTest {
   }
   int Index(const Panel& panel, const wchar_t* name) const {
     const int index = FindEntryExact(panel, name);
-    EXPECT_GE(index, 0) << "no entry " << Narrow(name);
+    EXPECT_GE(index, 0) << "no entry " << Utf8(name);
     return index;
   }
   void Tag(Panel& panel, std::initializer_list<const wchar_t*> names) {
@@ -67,33 +58,6 @@ class PanelCommandTest : public FileOpsTest {
   static std::wstring CurrentName(const Panel& panel) {
     const entry* e = panel.Current();
     return e ? std::wstring(e->name) : std::wstring();
-  }
-
-  // Runs the command with whatever keys were queued; every queued key must
-  // have been used.
-  PanelCommandResult Drive(const std::function<PanelCommandResult()>& command) {
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false, stuck = false;
-    std::thread watchdog([&] {
-      std::unique_lock<std::mutex> lock(mutex);
-      while (!finished.wait_for(lock, std::chrono::seconds(20), [&] { return done; })) {
-        stuck = true;
-        TConsoleEvent terminate;
-        terminate.type = TConsoleEvent::kTerminate;
-        console_.PutEvent(terminate);
-      }
-    });
-    const PanelCommandResult result = command();
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      done = true;
-    }
-    finished.notify_one();
-    watchdog.join();
-    if (stuck) ADD_FAILURE() << "a dialog waited for keys that were never queued";
-    EXPECT_TRUE(console_.Queue().IsEmpty()) << "keys left over: a dialog ended early or never opened";
-    return result;
   }
 
   // The questions asked so far, as their messages.

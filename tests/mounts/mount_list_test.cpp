@@ -14,10 +14,10 @@
 
 #include "core/utf8.h"
 #include "tests/panels/panel_test_support.h"
+#include "tests/support/text.h"
 
 namespace {
 
-std::string Narrow(const Westring& text) { return ToUtf8(text).c_str(); }
 
 TEST(MountTable, FieldsDecodeTheirOctalEscapes) {
   struct Case {
@@ -81,7 +81,7 @@ class MountListTest : public ::testing::Test {
   Estring Table() const { return Estring((dir_ / "mtab").c_str()); }
   static std::vector<std::string> Points(const CMountPointList& list) {
     std::vector<std::string> points;
-    for (int i = 0; i < list.Count(); ++i) points.push_back(Narrow(list.At(i)->mountPoint));
+    for (int i = 0; i < list.Count(); ++i) points.push_back(Utf8(list.At(i)->mountPoint));
     return points;
   }
 
@@ -99,7 +99,7 @@ TEST_F(MountListTest, EmptyRamAndVanishedMountsAreLeftOutUnlessAllAreAsked) {
                                                    dir_ / "with space"}));
   // What cannot be asked has no sizes.
   EXPECT_EQ(list.At(3)->total, 0u);
-  EXPECT_EQ(Narrow(list.At(3)->device), "/dev/gone");
+  EXPECT_EQ(Utf8(list.At(3)->device), "/dev/gone");
 }
 
 TEST_F(MountListTest, SizesAreFragmentsTimesBlocks) {
@@ -112,7 +112,7 @@ TEST_F(MountListTest, SizesAreFragmentsTimesBlocks) {
   EXPECT_EQ(list.At(0)->total, uint64_t(vfs.f_frsize) * vfs.f_blocks);
   EXPECT_GT(list.At(0)->total, 0u);
   EXPECT_LE(list.At(0)->free, list.At(0)->total);
-  EXPECT_EQ(Narrow(list.At(0)->type), "ext4");
+  EXPECT_EQ(Utf8(list.At(0)->type), "ext4");
 }
 
 TEST_F(MountListTest, AnUnreadableTableIsNoList) {

@@ -14,6 +14,7 @@
 #include "panels/date_format.h"
 #include "settings/settings.h"
 #include "tests/panels/panel_screen_fixture.h"
+#include "tests/support/text.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST_F(ColumnTextTest, SizesFallBackToKAndMToFitTheColumn) {
       {123456789, 10, true, L',', L"  120,563K"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.text));
+    SCOPED_TRACE(Utf8(c.text));
     SetDateFormat(DateFormat{c.separator, kDateOrderMonthDayYear, L'/'});
     EXPECT_EQ(W(SizeText(c.size, c.width, c.thousandSep)), c.text);
   }
@@ -101,7 +102,7 @@ TEST_F(ColumnTextTest, DirectoriesWithoutASizeShowAWordBetweenTriangles) {
       {L"file", kAttrSymlink, false, 8, L"    4096"},  // a link to a file has its size
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.text));
+    SCOPED_TRACE(Utf8(c.text));
     EntryPtr e = MakeEntry(c.name, c.attributes, 4096);
     e->sizeKnown = c.sizeKnown;
     EXPECT_EQ(W(SizeColumnText(*e, c.width, false)), c.text);
@@ -161,7 +162,7 @@ TEST_F(ColumnTextTest, DatesFollowTheLocaleOrderAndSeparator) {
       {{L',', kDateOrderYearMonthDay, L'-'}, {2005, 1, 9, 23, 59, 0, 0}, L"05-01-09"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.text));
+    SCOPED_TRACE(Utf8(c.text));
     SetDateFormat(c.format);
     EntryPtr e = MakeEntry(L"f");
     e->mtime = FromLocalTime(c.time);
@@ -180,7 +181,7 @@ TEST_F(ColumnTextTest, TimesInTwelveAndTwentyFourHours) {
       {13, 7, 24, L" 13:07"}, {23, 59, 24, L" 23:59"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.text));
+    SCOPED_TRACE(Utf8(c.text));
     EXPECT_EQ(W(TimeText(c.hour, c.minute, c.mode)), c.text);
     EntryPtr e = MakeEntry(L"f");
     e->mtime = FromLocalTime(BrokenDownTime{2024, 5, 31, c.hour, c.minute, 0, 0});
@@ -208,7 +209,7 @@ TEST_F(ColumnTextTest, PermissionsShowTheSpecialBits) {
       {07777, L"rwsrwsrwt"}, {07000, L"--S--S--T"}, {S_IFDIR | 0700, L"rwx------"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.text));
+    SCOPED_TRACE(Utf8(c.text));
     EXPECT_EQ(W(PermissionsText(c.mode)), c.text);
   }
 }

@@ -9,28 +9,23 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/headless_device.h"
 #include "core/time.h"
 #include "panels/date_format.h"
 #include "panels/entry.h"
 #include "panels/panel.h"
-#include "settings/settings.h"
+#include "tests/support/console_test.h"
+#include "tests/support/text.h"
 
-class PanelScreenTest : public ::testing::Test {
+class PanelScreenTest : public ConsoleTest {
  protected:
-  PanelScreenTest() : device_(new HeadlessDevice), console_(std::unique_ptr<ConsoleDevice>(device_)) {}
-
   void SetUp() override {
-    g_console = &console_;
-    g_settings.SetDefaults();
+    ConsoleTest::SetUp();
     savedFormat_ = CurrentDateFormat();
     SetDateFormat(DateFormat{L',', kDateOrderMonthDayYear, L'/'});
   }
   void TearDown() override {
-    g_console = nullptr;
-    g_settings.SetDefaults();
     SetDateFormat(savedFormat_);
+    ConsoleTest::TearDown();
   }
 
   static entry* Add(Panel& panel, const wchar_t* name, uint16_t attributes = 0, uint64_t size = 0) {
@@ -66,15 +61,6 @@ class PanelScreenTest : public ::testing::Test {
     return std::vector<Cell>(console_.Cells(), console_.Cells() + console_.Columns() * console_.Lines());
   }
 
-  HeadlessDevice* device_;
-  CConsole console_;
-
  private:
   DateFormat savedFormat_;
 };
-
-inline std::string Narrow(const std::wstring& text) {
-  std::string out;
-  for (wchar_t c : text) out += (c >= 32 && c < 127) ? char(c) : '?';
-  return out;
-}

@@ -1,81 +1,12 @@
-// Real temporary directories for the tests of directory reading, and a
-// look at a panel's list.
+// A look at a panel's list, and the real temporary directories the tests
+// of directory reading fill.
 #pragma once
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "core/utf8.h"
-#include "core/westring.h"
 #include "panels/panel.h"
-
-// Removes everything below the directory fd refers to by name, without
-// whole paths, so that trees deeper than PATH_MAX go too.
-inline void RemoveTreeAt(int parentFd, const char* name) {
-  struct stat status;
-  if (fstatat(parentFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return;
-  if (S_ISDIR(status.st_mode)) {
-    fchmodat(parentFd, name, 0700, 0);
-    int fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-      DIR* dir = fdopendir(fd);
-      std::vector<std::string> names;
-      while (const dirent* d = readdir(dir))
-        if (std::string(d->d_name) != "." && std::string(d->d_name) != "..") names.push_back(d->d_name);
-      for (const std::string& child : names) RemoveTreeAt(dirfd(dir), child.c_str());
-      closedir(dir);
-    }
-    unlinkat(parentFd, name, AT_REMOVEDIR);
-  } else {
-    unlinkat(parentFd, name, 0);
-  }
-}
-
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/vkl-panels-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    EXPECT_NE(made, nullptr);
-    path_ = made ? made : "/nonexistent";
-  }
-  ~TempDir() { RemoveTreeAt(AT_FDCWD, path_.c_str()); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  Westring Wide() const { return FromUtf8(Estring(path_.c_str())); }
-  Westring Wide(const std::string& name) const { return FromUtf8(Estring((*this / name).c_str())); }
-
-  // A file of size bytes (sparse), optionally with a modification time.
-  void File(const std::string& name, off_t size = 0, time_t seconds = 0, long nanoseconds = 0) const {
-    const std::string path = *this / name;
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0) << path;
-    ASSERT_EQ(ftruncate(fd, size), 0);
-    close(fd);
-    if (seconds != 0) {
-      const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
-      ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
-    }
-  }
-  void Dir(const std::string& name) const { ASSERT_EQ(mkdir((*this / name).c_str(), 0755), 0) << name; }
-  void Link(const std::string& target, const std::string& name) const {
-    ASSERT_EQ(symlink(target.c_str(), (*this / name).c_str()), 0) << name;
-  }
-  void Remove(const std::string& name) const { RemoveTreeAt(AT_FDCWD, (*this / name).c_str()); }
-
- private:
-  std::string path_;
-};
+#include "tests/support/temp_dir.h"
 
 inline std::vector<std::wstring> Names(const Panel& panel) {
   std::vector<std::wstring> names;

@@ -14,6 +14,7 @@
 #include "panels/status_line.h"
 #include "tests/panels/panel_screen_fixture.h"
 #include "tests/panels/panel_test_support.h"
+#include "tests/support/text.h"
 
 namespace {
 
@@ -350,7 +351,7 @@ TEST_F(PanelViewTest, TheInfoViewDescribesTheOtherPanelsDirectory) {
   other.fileSystemType.Clear();
   DrawPanel(panel_, true, &other);
   EXPECT_EQ(Text(1, 8, 38), Pad(L" No dirinfo file (F4 writes one)", 38));
-  EXPECT_NE(Text(1, 5, 38).find(L" on /"), std::wstring::npos) << Narrow(Text(1, 5, 38));
+  EXPECT_NE(Text(1, 5, 38).find(L" on /"), std::wstring::npos) << Utf8(Text(1, 5, 38));
 }
 
 }  // namespace

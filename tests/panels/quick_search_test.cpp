@@ -7,6 +7,7 @@
 
 #include "panels/panel_view.h"
 #include "tests/panels/panel_screen_fixture.h"
+#include "tests/support/text.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST_F(QuickSearchTest, EachOperationMovesTheCursorAndTheText) {
     }
     EXPECT_EQ(taken, c.taken);
     EXPECT_EQ(panel_.CurrentIndex(), c.newCursor);
-    EXPECT_TRUE(panel_.quickSearch.EqualsExact(c.newText)) << Narrow(panel_.quickSearch.c_str());
+    EXPECT_TRUE(panel_.quickSearch.EqualsExact(c.newText)) << Utf8(panel_.quickSearch.c_str());
   }
 }
 

@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "console/headless_device.h"
 #include "settings/settings.h"
+#include "tests/support/console_test.h"
 #include "ui/dialog.h"
 
 namespace {
@@ -38,15 +39,12 @@ class ScriptedWait {
   std::vector<uint32_t> asked_;
 };
 
-class ReadProgressTest : public ::testing::Test {
+class ReadProgressTest : public ConsoleTest {
  protected:
-  ReadProgressTest() : console_(std::unique_ptr<ConsoleDevice>(new HeadlessDevice)) {}
   void SetUp() override {
-    g_settings.SetDefaults();
-    g_console = &console_;
+    ConsoleTest::SetUp();
     console_.ClearScreen();
   }
-  void TearDown() override { g_console = nullptr; }
 
   std::wstring Client(const Dialog& d, int column, int line, int count) const {
     std::wstring text;
@@ -60,7 +58,6 @@ class ReadProgressTest : public ::testing::Test {
     return true;
   }
 
-  CConsole console_;
 };
 
 TEST_F(ReadProgressTest, NothingShowsWhenTheReadEndsWithinASecond) {

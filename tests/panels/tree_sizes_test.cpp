@@ -27,7 +27,7 @@ class TreeSizesTest : public TreeFixture {
     TreeFixture::SetUp();
     TReReadHooks hooks;
     hooks.reportError = [](const Westring& message, const Westring&) {
-      ADD_FAILURE() << "read error " << NarrowText(message.c_str());
+      ADD_FAILURE() << "read error " << Utf8(message.c_str());
     };
     hooks.breakRequested = [] { return false; };
     savedReRead_ = SetReReadHooks(hooks);
@@ -152,8 +152,8 @@ TEST_F(TreeSizesTest, CtrlQCountsEveryDirectoryOrTheTaggedOnes) {
       const bool counted = std::find_if(c.counted.begin(), c.counted.end(), [&](const wchar_t* n) {
                              return std::wstring(n) == name;
                            }) != c.counted.end();
-      EXPECT_EQ(e->sizeKnown != 0, counted) << NarrowText(name);
-      if (counted) EXPECT_EQ(e->size, 1005u) << NarrowText(name);
+      EXPECT_EQ(e->sizeKnown != 0, counted) << Utf8(name);
+      if (counted) EXPECT_EQ(e->size, 1005u) << Utf8(name);
     }
     // The tagged size counts a directory's size once it is known.
     uint64_t tagged = 0;

@@ -14,7 +14,7 @@
 namespace {
 
 void AddAll(CTree& tree, std::initializer_list<const wchar_t*> paths) {
-  for (const wchar_t* path : paths) ASSERT_NE(tree.AddPath(Westring(path)), nullptr) << NarrowText(path);
+  for (const wchar_t* path : paths) ASSERT_NE(tree.AddPath(Westring(path)), nullptr) << Utf8(path);
 }
 
 TEST(TreeModel, PathsMakeTheirNodesInNameOrderAndComeBack) {
@@ -22,7 +22,7 @@ TEST(TreeModel, PathsMakeTheirNodesInNameOrderAndComeBack) {
   AddAll(tree, {L"/usr/lib", L"/home/b", L"/home/a", L"/usr", L"/etc"});
   EXPECT_EQ(Shape(tree.Root()), L"/(etc,home(a,b),usr(lib))");
   for (const wchar_t* path : {L"/", L"/home", L"/home/a", L"/usr/lib"}) {
-    SCOPED_TRACE(NarrowText(path));
+    SCOPED_TRACE(Utf8(path));
     const CTreeNode* node = tree.FindNode(Westring(path));
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(std::wstring(tree.PathOf(node).c_str()), path);
@@ -49,7 +49,7 @@ TEST(TreeModel, AnArchiveTreeHoldsOnlyPathsInsideTheArchive) {
       {L"/x/a.zip/doc", nullptr},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(NarrowText(c.path));
+    SCOPED_TRACE(Utf8(c.path));
     const CTreeNode* node = tree.FindNode(Westring(c.path));
     if (!c.found) {
       EXPECT_EQ(node, nullptr);

@@ -15,6 +15,7 @@
 #include "panels/tree_set.h"
 #include "settings/settings.h"
 #include "tests/panels/panel_test_support.h"
+#include "tests/support/text.h"
 
 // "/(a(b,c),d)": each node's name and, in parentheses, its children in
 // list order.
@@ -29,7 +30,6 @@ inline std::wstring Shape(const CTreeNode* node) {
   return text + L")";
 }
 
-inline std::string NarrowText(const std::wstring& text) { return std::string(ToUtf8(Westring(text.c_str())).c_str()); }
 
 class TreeFixture : public ::testing::Test {
  protected:

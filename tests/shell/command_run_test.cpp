@@ -23,10 +23,12 @@
 #include "settings/settings.h"
 #include "shell/program_lookup.h"
 #include "shell/shell_quote.h"
+#include "tests/support/console_test.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/text.h"
 
 namespace {
 
-std::wstring Wide(const Westring& s) { return std::wstring(s.c_str(), size_t(s.Length())); }
 
 TEST(SplitCommand, MarksProgramAndArguments) {
   const struct {
@@ -53,20 +55,11 @@ TEST(SplitCommand, MarksProgramAndArguments) {
   }
 }
 
-class CommandRunTest : public ::testing::Test {
+class CommandRunTest : public ConsoleTest {
  protected:
-  CommandRunTest() : console_(std::make_unique<HeadlessDevice>()) {}
   void SetUp() override {
-    g_console = &console_;
-    g_settings.SetDefaults();
-    char pattern[] = "/tmp/vkl-run-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ConsoleTest::SetUp();
     console_.SetCursorPosition(0, console_.Lines() - 1);
-  }
-  void TearDown() override {
-    g_console = nullptr;
-    ASSERT_EQ(system(("rm -rf '" + dir_ + "'").c_str()), 0);
   }
   int Run(const std::string& command) { return RunCommand(console_, PathFromBytes(command.c_str())); }
   std::string Screen() { return ScreenText(console_).c_str(); }
@@ -77,8 +70,8 @@ class CommandRunTest : public ::testing::Test {
     return text;
   }
 
-  CConsole console_;
-  std::string dir_;
+  TempDir temp_;
+  const std::string dir_ = temp_.Path();
 };
 
 TEST_F(CommandRunTest, OutputIsDrawnAndTheExitStatusReturned) {
@@ -152,14 +145,12 @@ TEST(ProgramLookup, FindsThroughPathAndAppend) {
   EXPECT_FALSE(FindProgram(Westring(L"sh")).IsEmpty());
   EXPECT_TRUE(FindProgram(Westring(L"no-such-program-vkl")).IsEmpty());
   EXPECT_TRUE(Wide(FindProgram(Westring(L"/bin/sh"))) == L"/bin/sh");
-  char pattern[] = "/tmp/vkl-path-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string tool = std::string(pattern) + "/vkl-private-tool";
+  const TempDir directory;
+  const std::string tool = directory / "vkl-private-tool";
   ASSERT_TRUE(std::ofstream(tool).good());
-  g_settings.pathAppend = PathFromBytes(pattern);
+  g_settings.pathAppend = PathFromBytes(directory.Path().c_str());
   EXPECT_EQ(std::string(ToUtf8(FindProgram(Westring(L"vkl-private-tool"))).c_str()), tool);
   g_settings.SetDefaults();
-  ASSERT_EQ(system(("rm -rf '" + std::string(pattern) + "'").c_str()), 0);
   // A terminal program is no window program.
   EXPECT_FALSE(IsGuiProgram(FindProgram(Westring(L"sh"))));
 }

@@ -15,6 +15,8 @@
 
 #include "panels/directory_history.h"
 #include "shell/history.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/text.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/dialog.h"
 #include "ui/string_field.h"
@@ -24,7 +26,6 @@ namespace {
 constexpr KeyCode kAltEnter = 0x1001C, kShiftF7 = 0x3005A, kAltF7 = 0x1006E, kAltDown = 0x100A0;
 constexpr wchar_t kTopLeft = 0x2554, kTopRight = 0x2557, kBottomLeft = 0x255A;
 
-std::wstring Wide(const Westring& text) { return std::wstring(text.c_str(), size_t(text.Length())); }
 
 struct Frame {
   int left = -1, top = -1, width = 0, height = 0;
@@ -200,9 +201,8 @@ TEST_F(HistoryDialogs, TheSearchTextIsKeptForTheNextVisit) {
 }
 
 TEST_F(HistoryDialogs, DelRemovesACommandFromTheHistoryAndTheFile) {
-  char pattern[] = "/tmp/vkl-history-dialog-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string file = std::string(pattern) + "/vk.hst";
+  const TempDir directory;
+  const std::string file = directory / "vk.hst";
   auto read = [&] {
     std::ifstream in(file, std::ios::binary);
     std::stringstream bytes;
@@ -242,8 +242,6 @@ TEST_F(HistoryDialogs, DelRemovesACommandFromTheHistoryAndTheFile) {
     EXPECT_FALSE(ranDry_);
   }
   History().Clear();
-  const std::string command = std::string("rm -rf '") + pattern + "'";
-  EXPECT_EQ(system(command.c_str()), 0);
 }
 
 TEST_F(HistoryDialogs, RemovingTheLastCommandClosesTheList) {

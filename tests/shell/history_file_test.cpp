@@ -18,12 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+#include "tests/support/text.h"
+
 namespace {
 
 using Lines = std::vector<std::wstring>;
 using Fields = std::map<int, Lines>;
 
-std::wstring Wide(const Westring& text) { return std::wstring(text.c_str(), size_t(text.Length())); }
 
 Lines Items(WestringStore& store) {
   Lines items;
@@ -41,18 +43,8 @@ Fields NonEmptyFields() {
 
 class HistoryFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vkl-history-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    path_ = directory_ + "/vk.hst";
-    History().Clear();
-  }
-  void TearDown() override {
-    History().Clear();
-    const std::string command = "rm -rf '" + directory_ + "'";
-    EXPECT_EQ(system(command.c_str()), 0);
-  }
+  void SetUp() override { History().Clear(); }
+  void TearDown() override { History().Clear(); }
 
   Westring File() const { return Westring(path_.c_str()); }
   void Write(const std::string& bytes) const {
@@ -81,8 +73,9 @@ class HistoryFile : public ::testing::Test {
     return names;
   }
 
-  std::string directory_;
-  std::string path_;
+  TempDir temp_;
+  const std::string directory_ = temp_.Path();
+  const std::string path_ = directory_ + "/vk.hst";
 };
 
 const std::string kSep(1, '\x19');

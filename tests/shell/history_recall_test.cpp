@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/text.h"
+
 namespace {
 
-std::wstring Wide(const Westring& text) { return std::wstring(text.c_str(), size_t(text.Length())); }
 
 // Oldest first.
 void Fill(WestringStore& store, const std::vector<const wchar_t*>& commands) {

@@ -17,6 +17,7 @@
 #include "panels/tree_set.h"
 #include "settings/environment.h"
 #include "tests/panels/panel_test_support.h"
+#include "tests/support/text.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/message_box.h"
 
@@ -155,7 +156,7 @@ TEST_F(StoredPathsTest, StoredPathsAreExpandedBeforeTheyAreEntered) {
       {L"/plain/path", L"/plain/path"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.stored));
+    SCOPED_TRACE(Utf8(c.stored));
     SetStoredPath(0, Westring(c.stored));
     EXPECT_EQ(std::wstring(ExpandStoredPath(StoredPath(0)).c_str()), c.entered);
   }

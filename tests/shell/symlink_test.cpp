@@ -135,7 +135,7 @@ TEST_F(SymlinkTest, OneFileIsLinkedUnderTheNameTheFieldHolds) {
   Write("left/file", "data");
   ReadPanels();
   PutCursorOn(left_, L"file");
-  PressKey(KC_ENTER);
+  Key(KC_ENTER);
   EXPECT_TRUE(MakeLinksDriven());
   EXPECT_EQ(LinkText("right/file"), P("left/file"));
 }
@@ -146,7 +146,7 @@ TEST_F(SymlinkTest, AFieldEndingInASlashPutsTheLinkInsideUnderTheFilesName) {
   ReadPanels();
   PutCursorOn(left_, L"file");
   Type((std::wstring(W("right/into").c_str()) + L"/").c_str());
-  PressKey(KC_ENTER);
+  Key(KC_ENTER);
   EXPECT_TRUE(MakeLinksDriven());
   EXPECT_EQ(Read("right/into/file"), "data");
 }
@@ -156,9 +156,9 @@ TEST_F(SymlinkTest, TheRelativeCheckBoxStartsFromTheSettingAndGoesBackIntoIt) {
   ReadPanels();
   PutCursorOn(left_, L"file");
   ASSERT_FALSE(g_settings.relativeLinks);
-  PressKey(KC_TAB);  // to the check box
-  PressKey(kSpace);
-  PressKey(KC_ENTER);
+  Key(KC_TAB);  // to the check box
+  Key(kSpace);
+  Key(KC_ENTER);
   EXPECT_TRUE(MakeLinksDriven());
   EXPECT_TRUE(g_settings.relativeLinks);
   EXPECT_EQ(LinkText("right/file"), "../left/file");
@@ -172,11 +172,11 @@ TEST_F(SymlinkTest, SeveralFilesNeedAnExistingDirectoryAndLoseTheirTags) {
   Tag(left_, {L"a", L"c"});
   // A destination that is no directory: the message, and the dialog stays.
   Type(L"/nonexistent/place");
-  PressKey(KC_ENTER);
-  PressKey(KC_ENTER);  // the message box
-  PressKey(kShiftHome);  // the whole text marked, and replaced by typing
+  Key(KC_ENTER);
+  Key(KC_ENTER);  // the message box
+  Key(kShiftHome);  // the whole text marked, and replaced by typing
   Type(W("right").c_str());
-  PressKey(KC_ENTER);
+  Key(KC_ENTER);
   EXPECT_TRUE(MakeLinksDriven());
   EXPECT_EQ(Read("right/a"), "A");
   EXPECT_EQ(Read("right/c"), "C");
@@ -190,7 +190,7 @@ TEST_F(SymlinkTest, TheFirstFailureEndsTheLoop) {
   Write("right/a", "in the way");
   ReadPanels();
   Tag(left_, {L"a", L"b"});
-  PressKey(KC_ENTER);
+  Key(KC_ENTER);
   Answer({kAnswerSkip});
   EXPECT_TRUE(MakeLinksDriven());
   EXPECT_FALSE(Exists("right/b"));
@@ -201,7 +201,7 @@ TEST_F(SymlinkTest, EscMakesNothing) {
   Write("left/file", "data");
   ReadPanels();
   PutCursorOn(left_, L"file");
-  PressKey(KC_ESC);
+  Key(KC_ESC);
   EXPECT_FALSE(MakeLinksDriven());
   EXPECT_FALSE(Exists("right/file"));
 }

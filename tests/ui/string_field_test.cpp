@@ -3,6 +3,7 @@
 
 #include "ui/string_field.h"
 
+#include "tests/support/text.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/dialog.h"
 #include "ui/push_button.h"
@@ -26,7 +27,6 @@ std::vector<KeyCode> operator+(std::vector<KeyCode> a, const std::vector<KeyCode
   return a;
 }
 
-std::wstring Wide(const Westring& text) { return std::wstring(text.c_str(), size_t(text.Length())); }
 
 TEST_F(StringFieldTest, EditingKeys) {
   struct Case {

@@ -10,42 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/headless_device.h"
-#include "console/input.h"
-#include "settings/settings.h"
+#include "tests/support/console_test.h"
 #include "ui/win.h"
 
-class UiTest : public ::testing::Test {
+class UiTest : public ConsoleTest {
  protected:
-  UiTest() : device_(new HeadlessDevice), console_(std::unique_ptr<ConsoleDevice>(device_)) {}
-
-  void SetUp() override {
-    g_console = &console_;
-    g_settings.SetDefaults();
-    g_shiftState = 0;
-    g_reportedShiftState = 0;
-  }
-  void TearDown() override {
-    g_console = nullptr;
-    g_settings.SetDefaults();
-    g_shiftState = 0;
-    g_reportedShiftState = 0;
-  }
-
-  void Key(KeyCode code, wchar_t character = 0, int shift = 0) {
-    TConsoleEvent e;
-    e.type = TConsoleEvent::kKey;
-    e.key = int32_t(code);
-    e.character = int32_t(character);
-    e.shift = shift;
-    console_.PutEvent(e);
-  }
   void Keys(const std::vector<KeyCode>& codes) {
     for (KeyCode code : codes) Key(code);
-  }
-  void Type(const wchar_t* text) {
-    for (; *text; ++text) Key(KeyCode(*text), *text);
   }
   void Terminate() {
     TConsoleEvent e;
@@ -79,11 +50,6 @@ class UiTest : public ::testing::Test {
     Mouse(TConsoleEvent::kMotion, 1, w.ClientLeft() + column, w.ClientTop() + line);
   }
 
-  std::wstring Row(int line) const {
-    std::wstring text;
-    for (int c = 0; c < console_.Columns(); ++c) text += console_.CellAt(c, line).ch;
-    return text;
-  }
   // count cells of a client line of w.
   std::wstring ClientText(const Win& w, int column, int line, int count) const {
     return Row(w.ClientTop() + line).substr(size_t(w.ClientLeft() + column), size_t(count));
@@ -101,9 +67,4 @@ class UiTest : public ::testing::Test {
       for (int c = 0; c < console_.Columns(); ++c)
         console_.FillCells(c, l, 1, Cell{wchar_t(L'A' + (c + l) % 26), Attribute(0x10 + (c + 3 * l) % 0x60)});
   }
-
-  HeadlessDevice* device_;
-  CConsole console_;
 };
-
-inline std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }

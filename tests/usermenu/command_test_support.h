@@ -1,34 +1,23 @@
 #pragma once
 // Commands on real files: a headless console, two panels over temporary
 // directories, the engine's messages collected (an unexpected one fails
-// the test), dialogs driven by keys queued before they open, and the
-// shell's own view of a command line.
-//
-// A dialog waits for keys until it ends. A test that queues too few would
-// hang, so Drive sends termination requests (which cancel any dialog)
-// after a generous while and fails the test.
+// the test), dialogs driven by keys queued before they open
+// (ConsoleTest::Drive), and the shell's own view of a command line.
 
 #include <gtest/gtest.h>
 
 #include <stdio.h>
 #include <sys/stat.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "console/console.h"
-#include "console/headless_device.h"
-#include "console/input.h"
 #include "core/utf8.h"
 #include "fileops/prompts.h"
 #include "panels/change_directory.h"
@@ -39,10 +28,8 @@
 #include "settings/environment.h"
 #include "settings/settings.h"
 #include "tests/panels/panel_test_support.h"
-
-inline std::string Utf8(const Westring& text) { return ToUtf8(text).c_str(); }
-inline std::string Utf8(const std::wstring& text) { return Utf8(Westring(text.c_str(), int(text.size()))); }
-inline Westring WideOf(const std::string& text) { return PathFromBytes(text.c_str(), int(text.size())); }
+#include "tests/support/console_test.h"
+#include "tests/support/text.h"
 
 // What the shell makes of command: every argument it would pass to a
 // program, found by running "printf '%s\0'" with command's arguments.
@@ -82,15 +69,10 @@ inline bool PathExists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
-class CommandTest : public ::testing::Test {
+class CommandTest : public ConsoleTest {
  protected:
-  CommandTest() : device_(new HeadlessDevice), console_(std::unique_ptr<ConsoleDevice>(device_)) {}
-
   void SetUp() override {
-    g_console = &console_;
-    g_settings.SetDefaults();
-    g_shiftState = 0;
-    g_reportedShiftState = 0;
+    ConsoleTest::SetUp();
     ProcessEnvironment().FillFromProcess();
     g_fileOpsPrompts.ask = [this](const Westring& message, const Westring& detail, const TButtonDef*, bool) {
       messages.push_back(Utf8(message) + (detail.IsEmpty() ? "" : " | " + Utf8(detail)));
@@ -115,8 +97,7 @@ class CommandTest : public ::testing::Test {
   void TearDown() override {
     SetReReadHooks(savedReRead_);
     ResetFileOpsPrompts();
-    g_console = nullptr;
-    g_settings.SetDefaults();
+    ConsoleTest::TearDown();
   }
 
   void ReadPanels() {
@@ -139,65 +120,16 @@ class CommandTest : public ::testing::Test {
     return names;
   }
 
-  void Key(KeyCode code, wchar_t character = 0) {
-    TConsoleEvent e;
-    e.type = TConsoleEvent::kKey;
-    e.key = int32_t(code);
-    e.character = int32_t(character);
-    console_.PutEvent(e);
-  }
-  void Type(const std::wstring& text) {
-    for (wchar_t c : text) Key(KeyCode(c), c);
-  }
-
-  std::wstring Row(int line) const {
-    std::wstring text;
-    for (int c = 0; c < console_.Columns(); ++c) text += console_.CellAt(c, line).ch;
-    return text;
-  }
   std::vector<std::wstring> Screen() const {
     std::vector<std::wstring> rows;
     for (int line = 0; line < console_.Lines(); ++line) rows.push_back(Row(line));
     return rows;
   }
 
-  // Runs body with the keys queued so far; every one must be used.
-  template <class Body>
-  auto Drive(Body body) -> decltype(body()) {
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false, stuck = false;
-    std::thread watchdog([&] {
-      std::unique_lock<std::mutex> lock(mutex);
-      while (!finished.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) {
-        stuck = true;
-        TConsoleEvent terminate;
-        terminate.type = TConsoleEvent::kTerminate;
-        console_.PutEvent(terminate);
-      }
-    });
-    struct Join {
-      std::function<void()> f;
-      ~Join() { f(); }
-    } join{[&] {
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        done = true;
-      }
-      finished.notify_one();
-      watchdog.join();
-      if (stuck) ADD_FAILURE() << "a dialog waited for keys that were never queued";
-      EXPECT_TRUE(console_.Queue().IsEmpty()) << "keys left over: a dialog ended early or never opened";
-    }};
-    return body();
-  }
-
   std::vector<std::string> messages;
   std::deque<int> answers;
   bool messagesExpected = false;
 
-  HeadlessDevice* device_;
-  CConsole console_;
   TempDir leftDir_, rightDir_;
   Panel left_, right_;
   TReReadHooks savedReRead_;

@@ -15,14 +15,10 @@
 #include "console/remote/request_ids.h"
 #include "console/screen_text.h"
 #include "core/utf8.h"
+#include "tests/support/text.h"
 #include "wire.h"
 
 namespace {
-
-std::string Utf8(const Westring& text) {
-  const Estring bytes = ToUtf8(text);
-  return std::string(bytes.c_str(), size_t(bytes.Length()));
-}
 
 std::string Hex(unsigned value) {
   char buffer[8];

@@ -3,13 +3,9 @@
 #include <cstdio>
 
 #include "core/utf8.h"
+#include "tests/support/text.h"
 
 namespace {
-
-std::string Utf8(const Westring& text) {
-  const Estring bytes = ToUtf8(text);
-  return std::string(bytes.c_str(), size_t(bytes.Length()));
-}
 
 std::string Hex(unsigned value) {
   char buffer[8];
