@@ -35,8 +35,8 @@ class CApplication {
 
   // Runs a command line (in a terminal of its own with separateTerminal):
   // the one place where Enter, Alt+Enter and the Command History dialog send
-  // commands. For now it only records the command in the history and clears
-  // the command line.
+  // commands. It records the command in the history, clears the command line
+  // and runs it through ExecuteCommand.
   void ExecuteCommandLine(const Westring& text, bool separateTerminal = false);
 
   // Start-up up to the main loop; false when the program ends at once (the

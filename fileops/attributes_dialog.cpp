@@ -244,7 +244,7 @@ bool CFileAttributeDialog::Apply() {
 
 PanelCommandResult ChangeAttributes(Panel& panel) {
   PanelCommandResult result;
-  // Seam (archives): nothing to change inside an archive.
+  // Nothing can be changed inside an archive.
   if (panel.archive || CommandEntries(panel).empty()) return result;
   CFileAttributeDialog dialog(panel);
   dialog.Apply();

@@ -21,9 +21,10 @@ struct CopyDialogSetup {
   Westring destinationDirectory;  // the other panel's, for the full-path switch
 };
 
-// The tree chooser and the directory history, installed by their
-// subsystems: each fills directory and returns true when the user picked
-// one. Until they exist the F10-Tree and Dir Hist buttons do nothing.
+// The tree chooser and the directory history, which stand above the file
+// operations and are installed by the application: each fills directory and
+// returns true when the user picked one. Unset, the F10-Tree and Dir Hist
+// buttons do nothing.
 struct CopyDialogChoosers {
   std::function<bool(Westring& directory)> chooseFromTree;
   std::function<bool(Westring& directory)> chooseFromHistory;

@@ -93,7 +93,7 @@ PanelCommandResult DeleteFiles(Panel& panel) {
     if (outcome < 0 || OperationCancelled()) break;
   }
   DeleteFile(Westring(), kDeleteFinish);
-  // Seam (directory tree): the tree is re-read when directories went.
+  // The tree cache heard of each directory as it went (g_treeCacheHooks).
   return result;
 }
 

@@ -45,7 +45,7 @@ bool CreateNewDirectory(const Westring& path) {
 
 PanelCommandResult MakeDirectory(Panel& panel) {
   PanelCommandResult result;
-  // Seam (archives): nothing is made inside an archive.
+  // Nothing is made inside an archive.
   if (panel.archive) return result;
   Westring text;
   Dialog dialog(76, 6, Colour(kColourMessages), Westring(), kQuarterUp);

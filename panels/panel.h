@@ -93,8 +93,10 @@ struct Panel {
   // Owned helpers, created with the panel.
   std::unique_ptr<CPosStack> positions;         // where the cursor was in directories left
   std::unique_ptr<CLinkTargetCache> linkTargets;
-  CArchiveLevel* archive = nullptr;  // the chain of open archive levels (archives issue)
-  CTreeData* tree = nullptr;         // the directory tree data (tree issue)
+  // The innermost of the open archive levels (panels/archive_levels.h);
+  // null while the directory is one of the file system.
+  CArchiveLevel* archive = nullptr;
+  CTreeData* tree = nullptr;  // the tree styles' data (panels/tree_panel.h); null until first used
 
   // The entry under the cursor, or null for an empty list.
   entry* Current() const { return entries.At(top + cursorRow); }

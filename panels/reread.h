@@ -11,7 +11,7 @@
 struct Panel;
 
 // What a re-read does through the user interface, replaceable so that
-// tests (and later an unattended caller) can run without answering boxes.
+// tests can run without answering boxes.
 struct TReReadHooks {
   // Shows a read error: the system's text followed by " (number)", and
   // the directory. Null: a message box (nothing without a console).

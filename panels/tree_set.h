@@ -52,7 +52,7 @@ bool SaveTreeReporting(CTree& tree);
 // Every modified tree of the set, saved: at the end of the run.
 void SaveModifiedTrees();
 
-// What the tree subsystem tells the user, replaceable for tests. Null: a
+// What the directory tree tells the user, replaceable for tests. Null: a
 // message box (nothing without a console).
 struct TTreeHooks {
   // A problem: the "Errors" colour.

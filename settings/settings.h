@@ -1,6 +1,6 @@
 #pragma once
-// The program-wide settings record, read from and written to vk.ini. Every
-// subsystem reads its options here.
+// The program-wide settings record, read from and written to vk.ini (by
+// app/settings_file). Every part of the program reads its options here.
 
 #include <cstdint>
 #include <vector>

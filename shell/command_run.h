@@ -9,8 +9,9 @@
 
 class CConsole;
 
-// The internal viewer and editor for "$view file" and "$edit file" (set by
-// those subsystems; nothing happens while they are unset).
+// The internal viewer and editor for "$view file" and "$edit file"; the
+// application sets the viewer (the editor is not set yet), and nothing
+// happens while one is unset.
 extern std::function<void(const Westring& file)> g_commandViewHook;
 extern std::function<void(const Westring& file)> g_commandEditHook;
 

@@ -7,5 +7,5 @@
 void SetHelpFile(const Westring& path);
 
 // Shows the help text; the topic picks where it starts (the text is one
-// page for now, so every topic starts at the top).
+// page, so every topic starts at the top).
 void ShowHelpTopic(int topic);

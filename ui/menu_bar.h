@@ -43,5 +43,6 @@ void SetMenuItemEnabled(KeyCode command, bool enabled);
 // The menu whose title lies under a column of the top line (0 Left .. 4 Right).
 int MenuAtColumn(int column);
 
-// Shows help for a topic (set by the help viewer when it exists).
+// What F1 in a menu shows for a topic: the application sets the help
+// viewer; unset, F1 does nothing there.
 void SetMenuHelpHook(void (*hook)(int topic));

@@ -39,8 +39,9 @@ class StringField : public DialogElement {
   bool HasHistory() const noexcept { return history_ >= 0 && history_ < kHistoryKinds; }
 
   // Opens the history list of a field that has one (Alt+Down, or a click in
-  // the column right of the field); the history subsystem sets it and puts
-  // the picked entry in with SetText. None is set by default.
+  // the column right of the field); the application sets the field history
+  // dialog, which puts the picked entry in with SetText. None is set by
+  // default.
   using HistoryOpener = std::function<void(StringField& field)>;
   static void SetHistoryOpener(HistoryOpener opener);
   // Told the text a field with a history commits, when it is not empty.

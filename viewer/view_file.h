@@ -10,8 +10,8 @@
 #include "core/westring.h"
 
 // The internal editor on a file at a byte offset, for Alt+F4 and Shift+F4
-// in the viewer; set by the application once the editor exists (until
-// then those keys do nothing).
+// in the viewer; unset (the program does not set it yet), those keys do
+// nothing.
 extern std::function<void(const Westring& fileName, int64_t offset)> g_viewerEditHook;
 
 // Views fileName (a relative name is taken from the working directory),
