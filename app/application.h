@@ -29,7 +29,6 @@ class CApplication {
 
   bool ExitRequested() const { return exit_; }
   const CommandLine& GetCommandLine() const { return commandLine_; }
-  const Westring& PanelDirectory(int side) { return panels_.At(side).directory; }
   int ActivePanel() const { return panels_.ActiveSide(); }
   CPanelPair& Panels() { return panels_; }
 

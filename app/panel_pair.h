@@ -31,8 +31,6 @@ class CPanelPair : public IPanelPair {
 
   // Draws both panels (level 2) or only what changed (level 1).
   void Draw(bool everything);
-  // Whether the active panel changed since the last draw.
-  bool ActiveSwitched() const { return switched_; }
 
   // The directory of the prompt and the title: the active panel's, or the
   // other one's when the active panel shows the Info view.

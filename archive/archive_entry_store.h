@@ -97,7 +97,6 @@ class ArchiveEntryStore : public TObjectStore<TArchiveEntry> {
   int CodePage() const noexcept { return codePage_; }
   // The archive file's as it was read.
   uint64_t FileSize() const noexcept { return fileSize_; }
-  Timestamp FileTime() const noexcept { return fileTime_; }
   // Whether the file now differs in size or time from what was read; a
   // file that is gone has changed too. exists tells which.
   bool HasChanged(bool* exists = nullptr) const;

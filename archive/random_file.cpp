@@ -32,7 +32,6 @@ int CRandomFile::Open(const Westring& path) {
   mtime_ = Timestamp{int32_t(status.st_mtim.tv_nsec), int64_t(status.st_mtim.tv_sec)};
   position_ = 0;
   error_ = 0;
-  furthest_.store(0, std::memory_order_relaxed);
   windowLength_ = 0;
   return 0;
 }
@@ -102,8 +101,6 @@ int64_t CRandomFile::ReadAt(uint64_t offset, void* buffer, size_t count) noexcep
     if (got < 0) return done > 0 ? int64_t(done) : -1;
     if (got == 0) break;
   }
-  const uint64_t end = offset + done;
-  if (end > furthest_.load(std::memory_order_relaxed)) furthest_.store(end, std::memory_order_relaxed);
   return int64_t(done);
 }
 

@@ -3,7 +3,6 @@
 // system call per header would cost more than the parsing.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -46,9 +45,6 @@ class CRandomFile {
 
   // The errno of the last failed read; 0 when none failed.
   int LastError() const noexcept { return error_; }
-  // The furthest byte any read reached, for a progress display on another
-  // thread.
-  const std::atomic<uint64_t>& Furthest() const noexcept { return furthest_; }
 
  private:
   int64_t Fill(uint64_t offset) noexcept;
@@ -58,7 +54,6 @@ class CRandomFile {
   Timestamp mtime_{0, 0};
   uint64_t position_ = 0;
   int error_ = 0;
-  std::atomic<uint64_t> furthest_{0};
   // The cached window: bytes [windowStart_, windowStart_ + windowLength_).
   std::unique_ptr<unsigned char[]> window_;
   uint64_t windowStart_ = 0;

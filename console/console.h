@@ -58,7 +58,6 @@ class CConsole {
   void SetTitle(const Westring& text);
   const Westring& Title() const { return title_; }
   void SetRemoteHost(const Estring& host) { remoteHost_ = host; }
-  const Estring& RemoteHost() const { return remoteHost_; }
   void SetIcons(const std::vector<Estring>& files);
 
   // Writing cells. Writes clip at the right edge of the line; the rectangle
@@ -103,8 +102,6 @@ class CConsole {
   int CursorLine() const { return cursorLine_; }
   void SetCursorSize(int percent);
   int GetCursorSize() const { return cursorSize_; }
-  // Blink phase 0..9: the cursor shows for 0..4.
-  int BlinkPhase() const { return blinkPhase_; }
   void AdvanceBlink();
   void RestartBlink();
   bool CursorShownNow() const { return cursorSize_ > 0 && blinkPhase_ < 5; }
@@ -180,7 +177,7 @@ class CConsole {
   int cursorColumn_ = 0;
   int cursorLine_ = 0;
   Attribute defaultAttr_ = kInitialAttribute;
-  std::atomic<int> blinkPhase_{0};
+  std::atomic<int> blinkPhase_{0};  // 0..9: the cursor shows for 0..4
   Estring remoteHost_;
   Westring title_;
   std::vector<Cell> cells_;

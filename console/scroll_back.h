@@ -25,7 +25,6 @@ class CScrollBackBuffer : public TObjectStore<CellString> {
   void AppendLine(const CConsole& console, int line);
   // Destroys the newest count lines.
   void RemoveNewest(int count);
-  int MaxLines() const noexcept { return maxLines_; }
 
  private:
   void DropOldest(int count);

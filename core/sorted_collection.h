@@ -16,7 +16,6 @@ class SortedCollection : public PointerArray {
 
   SortedCollection() : PointerArray(kInitialCapacity) {}
 
-  bool AllowDuplicates() const noexcept { return allowDuplicates_; }
   void SetAllowDuplicates(bool allow) noexcept { allowDuplicates_ = allow; }
   bool Unsorted() const noexcept { return unsorted_; }
   void SetUnsorted(bool unsorted) noexcept { unsorted_ = unsorted; }

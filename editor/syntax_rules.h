@@ -155,7 +155,6 @@ class CSyntaxBlock : public CSyntaxElement {
     return true;
   }
   const Westring& StartText() const noexcept { return start_; }
-  const Westring& EndText() const noexcept { return end_; }
   bool NoCase() const noexcept { return noCase_; }
 
  private:

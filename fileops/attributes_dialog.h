@@ -37,7 +37,6 @@ class CFileAttributeDialog : public Dialog {
   // True when the entries were changed (and the dialog closed).
   bool Apply();
 
-  bool ThreeState() const noexcept { return threeState_; }
   // Whether any entry was changed, also when the dialog was cancelled
   // after an error part-way.
   bool Changed() const noexcept { return changed_; }

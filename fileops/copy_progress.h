@@ -35,16 +35,12 @@ class CopyProgress {
 
   // The command's totals; the statistics count from now.
   void Begin(int64_t totalBytes);
-  // Statistics from startTime (MonotonicSeconds); 0 shows none.
-  void SetStartTime(double startTime) noexcept { startTime_ = startTime; }
-  void SetTotal(int64_t totalBytes) noexcept { total_ = totalBytes; }
 
   void AddDone(int64_t bytes) noexcept {
     done_ += bytes;
     dirty_ = true;
   }
   int64_t Done() const noexcept { return done_; }
-  int64_t Total() const noexcept { return total_; }
 
   // The entry being worked on: names (shortened for the screen), "(number
   // of count)" when count is above 1, and the title. Makes the window (or

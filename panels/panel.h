@@ -101,5 +101,4 @@ struct Panel {
   // The entry under the cursor, or null for an empty list.
   entry* Current() const { return entries.At(top + cursorRow); }
   int CurrentIndex() const { return top + cursorRow; }
-  bool IsReversed() const { return sortMode >= kPanelSortReverseName; }
 };

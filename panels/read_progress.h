@@ -36,7 +36,6 @@ class ProgressIndicatorThread {
   // Called on the worker thread; the first call creates the window.
   virtual void Update() = 0;
 
-  bool IsRunning() const noexcept { return thread_.joinable(); }
   // The window, once the first update made it; for tests.
   Dialog* Window() const noexcept { return dialog_.get(); }
 

@@ -23,8 +23,6 @@ class CCompareDlg : public Dialog {
   bool Ask();
 
   const TCompareOptions& Options() const noexcept { return options_; }
-  bool ContentsShown() const noexcept { return contentsShown_; }
-  StringField* MaskField() const noexcept { return mask_; }
 
  private:
   TCompareOptions options_;

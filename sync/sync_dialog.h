@@ -22,8 +22,6 @@ class CSyncDlg : public Dialog {
   bool Ask();
 
   const TSyncOptions& Options() const noexcept { return options_; }
-  StringField* FileFilterField() const noexcept { return fileFilter_; }
-  StringField* DirectoryFilterField() const noexcept { return directoryFilter_; }
 
   // 4 more than the longer path, at least kMinWidth, at most the screen
   // width less 3.

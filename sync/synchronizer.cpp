@@ -104,7 +104,6 @@ class CSynchronizer::CDirectoryContents::Scanner {
     progress_.Start(&seen_);
     const int result = ScanTree(ToUtf8(root).c_str(), root, Westring());
     progress_.Stop();
-    contents_.seen_ = seen_.load();
     if (result < 0) return -1;
     // Names come in directory order; one sort puts them in the
     // collection's order, and appending then costs no search.
@@ -238,7 +237,6 @@ class CSynchronizer::CDirectoryContents::Scanner {
 int CSynchronizer::CDirectoryContents::Scan(const Westring& root, const CExpression* fileFilter,
                                             const CExpression* directoryFilter) {
   FreeAll();
-  seen_ = 0;
   unreadable_.clear();
   Scanner scanner(*this, fileFilter, directoryFilter);
   const int result = scanner.Run(root);

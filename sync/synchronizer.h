@@ -64,8 +64,6 @@ class CSynchronizer {
     // user cancelled or pressed Esc.
     int Scan(const Westring& root, const CExpression* fileFilter, const CExpression* directoryFilter);
 
-    // Every entry seen while scanning, taken or not.
-    int EntriesSeen() const noexcept { return seen_; }
     // Relative paths of the directories that could not be read ("" for the
     // root itself).
     const std::vector<Westring>& Unreadable() const noexcept { return unreadable_; }
@@ -82,7 +80,6 @@ class CSynchronizer {
 
    private:
     class Scanner;
-    int seen_ = 0;
     std::vector<Westring> unreadable_;
   };
 

@@ -65,9 +65,7 @@ class Dialog : public Win {
   // timeoutMs < 0 waits without limit; a time-out returns 0.
   int Run(int timeoutMs = -1);
 
-  int Result() const noexcept { return result_; }
   void SetResult(int result) noexcept { result_ = result; }
-  int DefaultResult() const noexcept { return defaultResult_; }
   void SetDefaultResult(int result) noexcept { defaultResult_ = result; }
   // What Enter ends the dialog with: the default result, or 13.
   int EnterResult() const noexcept { return defaultResult_ != 0 ? defaultResult_ : 13; }

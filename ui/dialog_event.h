@@ -26,7 +26,6 @@ struct UIEvent {
   MouseEvent mouse;  // shift state and, for keys, the character
 
   bool IsMouse() const noexcept { return kind >= kLeftPress && kind <= kWheel; }
-  bool IsKey(KeyCode key) const noexcept { return kind == kKey && code == key; }
 };
 
 // Waits for the next event a dialog acts on: KC_SHIFTCHANGE, right drags

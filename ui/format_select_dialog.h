@@ -28,9 +28,7 @@ class CFormatSelectDlg : public Dialog {
   // commits every control and stores the choice through the references.
   void Store();
 
-  int ExtraRows() const noexcept { return extraRows_; }
   // What the controls show now.
-  int CurrentChoice() const noexcept { return choice_; }
   EncodingKind ChosenKind() const noexcept;
 
  protected:

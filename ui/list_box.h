@@ -44,7 +44,6 @@ class ListBoxBase : public DialogElement {
   void SetCursorItem(int index);
   int Width() const noexcept { return width_; }
   int Height() const noexcept { return height_; }
-  const Westring& TypedText() const noexcept { return typed_; }
 
  private:
   bool HandleKey(const UIEvent& event);

@@ -18,8 +18,6 @@ class RadioButton : public DialogElement {
   void SetFocused(bool focused) override;
   void Draw() override;
 
-  int Value() const noexcept { return value_; }
-
  private:
   HotKeyLabel label_;
   int* variable_;

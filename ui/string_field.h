@@ -32,9 +32,7 @@ class StringField : public DialogElement {
   bool HasBlock() const noexcept { return anchor_ >= 0 && anchor_ != cursor_; }
   int BlockStart() const noexcept;
   int BlockEnd() const noexcept;
-  bool IsFresh() const noexcept { return fresh_; }
   int Width() const noexcept { return width_; }
-  int MaxLength() const noexcept { return maxLength_; }
   int HistoryKind() const noexcept { return history_; }
   bool HasHistory() const noexcept { return history_ >= 0 && history_ < kHistoryKinds; }
 

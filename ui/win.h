@@ -57,8 +57,6 @@ class Win {
 
   void SetTitle(const Westring& title);
   const Westring& Title() const noexcept { return title_; }
-  // Takes effect at the next Show.
-  void SetShadow(bool shadow) noexcept { shadow_ = shadow; }
   bool HasShadow() const noexcept { return shadow_; }
   // Frame and fill; redraws when shown.
   void SetAttr(Attribute attr);
@@ -68,7 +66,6 @@ class Win {
   int Top() const noexcept { return top_; }
   int Width() const noexcept { return width_; }
   int Height() const noexcept { return height_; }
-  int Border() const noexcept { return border_; }
   int ClientLeft() const noexcept { return left_ + border_; }
   int ClientTop() const noexcept { return top_ + border_; }
   int ClientWidth() const noexcept { return width_ - 2 * border_; }
