@@ -89,8 +89,9 @@ class TConsoleTest : public ::testing::Test {
         console_.Queue().Clear();
         ADD_FAILURE() << "a dialog waited for keys that were never queued";
       }
-      if (!leftoversAllowed)
+      if (!leftoversAllowed) {
         EXPECT_TRUE(console_.Queue().IsEmpty()) << "keys left over: a dialog ended early or never opened";
+      }
     }};
     return body();
   }
