@@ -18,10 +18,12 @@
 #include <vector>
 
 #include "app/panel_pair.h"
+#include "archive/archive_support.h"
 #include "core/utf8.h"
 #include "editor/file_status_store.h"
 #include "panels/change_directory.h"
 #include "panels/cursor_motion.h"
+#include "tests/support/text.h"
 #include "tests/ui/step_script.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -36,6 +38,7 @@ class ViewCommands : public UiTest {
 
   void SetUp() override {
     UiTest::SetUp();
+    InstallArchiveSupport();
     FileStatuses().Clear();
     char pattern[] = "/tmp/vkl-view-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -107,13 +110,13 @@ class ViewCommands : public UiTest {
 TEST_F(ViewCommands, F3StepsThroughThePanelsFiles) {
   CursorOn(L"a.txt");
   EXPECT_TRUE(Command(KC_F3, {[&] {
-                                EXPECT_TRUE(Viewing("a.txt")) << Narrow(Row(0));
+                                EXPECT_TRUE(Viewing("a.txt")) << Utf8(Row(0));
                                 EXPECT_EQ(Row(1).substr(0, 10), L"first file");
                                 Key(kAltDown);
                               },
                               [&] {
                                 // The directory between is passed over.
-                                EXPECT_TRUE(Viewing("c.txt")) << Narrow(Row(0));
+                                EXPECT_TRUE(Viewing("c.txt")) << Utf8(Row(0));
                                 Key(kAltDown);
                               },
                               [&] {
@@ -174,12 +177,12 @@ TEST_F(ViewCommands, F3InsideAnArchiveViewsTheMember) {
   CursorOn(L"inside.txt");
   Westring viewed;
   EXPECT_TRUE(Command(KC_F3, {[&] {
-                                EXPECT_TRUE(Viewing("inside.txt")) << Narrow(Row(0));
+                                EXPECT_TRUE(Viewing("inside.txt")) << Utf8(Row(0));
                                 EXPECT_EQ(Row(1).substr(0, 23), L"text inside the archive");
                                 viewed = StatusFileName();
                                 Key(KC_ESC);
                               }}));
-  ASSERT_TRUE(viewed.Right(11).EqualsExact(L"/inside.txt") && viewed[0] == L'/') << Narrow(viewed.c_str());
+  ASSERT_TRUE(viewed.Right(11).EqualsExact(L"/inside.txt") && viewed[0] == L'/') << Utf8(viewed.c_str());
   struct stat st;
   EXPECT_NE(stat(ToUtf8(viewed).c_str(), &st), 0) << "the extracted copy is left behind";
 }
@@ -196,7 +199,7 @@ TEST_F(ViewCommands, ShiftF3ViewsTheFileNamedInTheDialog) {
                                    Key(KC_ENTER);
                                  },
                                  [&] {
-                                   EXPECT_TRUE(Viewing("c.txt")) << Narrow(Row(0));
+                                   EXPECT_TRUE(Viewing("c.txt")) << Utf8(Row(0));
                                    Key(KC_ESC);
                                  }}));
   // Esc in the dialog views nothing.

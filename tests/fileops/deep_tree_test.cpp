@@ -179,7 +179,7 @@ TEST_F(DeepTreeTest, EscMidwayLeavesTheSourceWhole) {
   BuildDeepTree("deep");
   int files = 0;
   g_fileOpsFaults.afterBlock = [&](int64_t) {
-    if (++files == kDepth / 2) PressKey(KC_ESC, 27);
+    if (++files == kDepth / 2) Key(KC_ESC, 27);
   };
   EXPECT_EQ(CopyOneFile(W("deep"), W("copy"), 1, 1, nullptr, nullptr, 0), -1);
   EXPECT_EQ(files, kDepth / 2);
@@ -233,8 +233,8 @@ TEST_F(DeepTreeTest, EscDuringADeleteLeavesTheRest) {
   BuildDeepTree("deep");
   // Esc is looked for before every entry (a directory and a file a level):
   // it comes when about half of the entries are gone.
-  for (int i = 0; i < kDepth * 3 / 2; ++i) PressKey(KeyCode(L'x'), L'x');
-  PressKey(KC_ESC, 27);
+  for (int i = 0; i < kDepth * 3 / 2; ++i) Key(KeyCode(L'x'), L'x');
+  Key(KC_ESC, 27);
   EXPECT_EQ(DeleteDirectory(W("deep")), -1);
   int files = 0;
   Descend("deep", [&](int level, int fd) {

@@ -153,7 +153,7 @@ class FileOpsTest : public ConsoleTest {
   std::vector<bool> treeQuestions;
   std::deque<int> treeAnswers;
   TempDir dir_;
-  const std::string root_ = dir_.Path();
+  std::string root_ = dir_.Path();  // a test may move it to another file system
 };
 
 // Holds a file open for writing in a child process until destroyed.
