@@ -243,16 +243,18 @@ bool CApplication::StartUp() {
   recall_.Reset();
   panels_.ApplySettings();
   CSettingsFile::BeforeSave() = [this](Settings&) { panels_.StoreSettings(); };
-  const Westring* given[2] = {&options_.leftDirectory, &options_.rightDirectory};
+  const int activeSide = g_settings.startupSide == 'R' || g_settings.startupSide == 'r' ? 1 : 0;
+  Westring given[2] = {options_.leftDirectory, options_.rightDirectory};
+  if (given[activeSide].IsEmpty()) given[activeSide] = options_.startDirectory;
   const Westring* saved[2] = {&g_settings.left, &g_settings.right};
   for (int side = 0; side < 2; ++side) {
-    const Westring start = AbsoluteDirectory(!given[side]->IsEmpty() ? *given[side] : *saved[side]);
+    const Westring start = AbsoluteDirectory(!given[side].IsEmpty() ? given[side] : *saved[side]);
     // A start directory that cannot be entered leaves the working directory.
     if (!panels_.ChangeTo(side, start)) panels_.ChangeTo(side, CurrentDirectory());
   }
   console.Output("\n\n");
   panels_.SaveUserScreen();
-  panels_.SetActiveSide(g_settings.startupSide == 'R' || g_settings.startupSide == 'r' ? 1 : 0);
+  panels_.SetActiveSide(activeSide);
   redrawLevel_ = 2;
   return true;
 }

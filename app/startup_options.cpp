@@ -2,7 +2,6 @@
 
 #include <ctype.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "core/utf8.h"
 
@@ -16,13 +15,15 @@ const char kUsageText[] =
 
 namespace {
 
-// A plain argument names the settings file unless it is a readable
-// directory or does not exist at all.
-bool NamesSettingsFile(const char* argument) {
+enum class PlainArgument { kNothing, kSettingsFile, kDirectory };
+
+// A plain argument names the settings file, or a directory (a settings file
+// is never one, readable or not), or a path that does not exist and is
+// ignored.
+PlainArgument KindOf(const char* argument) {
   struct stat st;
-  if (stat(argument, &st) != 0) return false;
-  if (S_ISDIR(st.st_mode) && access(argument, R_OK) == 0) return false;
-  return true;
+  if (stat(argument, &st) != 0) return PlainArgument::kNothing;
+  return S_ISDIR(st.st_mode) ? PlainArgument::kDirectory : PlainArgument::kSettingsFile;
 }
 
 }  // namespace
@@ -33,7 +34,16 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv, StartupOptions&
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
     if (argument[0] != '-' && argument[0] != '\\') {
-      if (NamesSettingsFile(argument)) options.settingsFile = PathFromBytes(argument);
+      switch (KindOf(argument)) {
+        case PlainArgument::kSettingsFile:
+          options.settingsFile = PathFromBytes(argument);
+          break;
+        case PlainArgument::kDirectory:
+          options.startDirectory = PathFromBytes(argument);
+          break;
+        case PlainArgument::kNothing:
+          break;
+      }
       continue;
     }
     const char letter = char(tolower(static_cast<unsigned char>(argument[1])));

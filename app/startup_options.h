@@ -1,5 +1,5 @@
 #pragma once
-// The command line: vk [ini_file] [-v|-e file_name] [-l|-r directory] [-h remote_host] [-x script]
+// The command line: vk [ini_file|directory] [-v|-e file_name] [-l|-r directory] [-h remote_host] [-x script]
 
 #include <cstdio>
 
@@ -14,6 +14,10 @@ struct StartupOptions {
   Westring rightDirectory; // -r
   Estring remoteHost;      // -h
   Westring cdScript;       // -x
+  // A plain argument that names a directory: the active panel starts there
+  // (what a desktop hands over with "vk %f"), unless -l or -r names that
+  // panel's directory.
+  Westring startDirectory;
 };
 
 extern const char kUsageText[];

@@ -185,6 +185,35 @@ TEST_F(Application, PromptFollowsTheSettings) {
   }
 }
 
+// A directory handed over on the command line (a desktop's "vk %f") opens
+// in the active panel; -l or -r for that panel still wins.
+TEST_F(Application, ADirectoryArgumentOpensInTheActivePanel) {
+  const std::string given = directory_ + "/given";
+  ASSERT_EQ(mkdir(given.c_str(), 0755), 0);
+  const std::wstring givenPath(given.begin(), given.end());
+  struct Case {
+    const char* name;
+    const char* settings;
+    const wchar_t* left;
+    const wchar_t* right;
+    std::wstring prompt;
+  } const cases[] = {
+      {"left panel active", "", L"", L"/usr", givenPath + L">"},
+      {"right panel active", "StartupSide=R\n", L"/tmp", L"", givenPath + L">"},
+      {"over the settings' directory", "Left=/usr\n", L"", L"/usr", givenPath + L">"},
+      {"-l for the active panel wins", "", L"/tmp", L"/usr", L"/tmp>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteSettings(c.settings);
+    options_.leftDirectory = Westring(c.left);
+    options_.rightDirectory = Westring(c.right);
+    options_.startDirectory = Westring(givenPath.c_str());
+    Start();
+    EXPECT_EQ(TrimmedRow(23), c.prompt);
+  }
+}
+
 TEST_F(Application, QuitAndItsQuestion) {
   struct Case {
     const char* name;

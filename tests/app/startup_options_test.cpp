@@ -54,7 +54,7 @@ struct Expected {
   ParseOutcome outcome = ParseOutcome::kRun;
   int status = 0;
   std::string output;
-  std::string settingsFile, viewFile, editFile, left, right, host, script;
+  std::string settingsFile, viewFile, editFile, left, right, host, script, start;
 };
 
 struct ParseCase {
@@ -100,7 +100,10 @@ TEST_F(ParseCommandLineTest, Table) {
       {"-h missing value", {"-h"}, Runs()},
       {"non-ASCII value", {"-l", "/tmp/\xc3\xa9t\xc3\xa9"}, With(Runs(), &Expected::left, "/tmp/\xc3\xa9t\xc3\xa9")},
       {"existing file names the settings", {"@FILE"}, With(Runs(), &Expected::settingsFile, "@FILE")},
-      {"directory is ignored", {"@DIR"}, Runs()},
+      {"a directory is where the active panel starts", {"@DIR"}, With(Runs(), &Expected::start, "@DIR")},
+      {"the last directory counts", {"@DIR", "/usr"}, With(Runs(), &Expected::start, "/usr")},
+      {"a directory and a settings file", {"@DIR", "@FILE"},
+       With(With(Runs(), &Expected::start, "@DIR"), &Expected::settingsFile, "@FILE")},
       {"missing path is ignored", {"@MISSING"}, Runs()},
       {"settings file among options", {"-l", "/usr", "@FILE", "-r", "/var"},
        With(With(With(Runs(), &Expected::left, "/usr"), &Expected::settingsFile, "@FILE"), &Expected::right, "/var")},
@@ -136,11 +139,13 @@ TEST_F(ParseCommandLineTest, Table) {
     EXPECT_EQ(Wide(options.rightDirectory), Wide(Westring(Expand(e.right).c_str())));
     EXPECT_EQ(std::string(options.remoteHost.c_str()), e.host);
     EXPECT_EQ(Wide(options.cdScript), Wide(Westring(Expand(e.script).c_str())));
+    EXPECT_EQ(Wide(options.startDirectory), Wide(Westring(Expand(e.start).c_str())));
   }
 }
 
-// An unreadable directory is not one the rule skips.
-TEST_F(ParseCommandLineTest, UnreadableDirectoryNamesTheSettings) {
+// A directory is never taken for the settings file, even one its user may
+// not read: it becomes the start directory, whose re-read then reports it.
+TEST_F(ParseCommandLineTest, UnreadableDirectoryIsAStartDirectory) {
   // Root reads every directory: the check runs in a child that is nobody.
   ASSERT_EQ(chmod(dir_.c_str(), 0), 0);
   ASSERT_EQ(chmod(root_.c_str(), 0711), 0);  // nobody may look into the test's own directory
@@ -152,7 +157,8 @@ TEST_F(ParseCommandLineTest, UnreadableDirectoryNamesTheSettings) {
     StartupOptions options;
     int status = -1;
     const bool run = ParseCommandLine(2, argv, options, stdout, status) == ParseOutcome::kRun;
-    _exit(run && Wide(options.settingsFile) == Wide(Westring(dir_.c_str())) ? 0 : 1);
+    _exit(run && options.settingsFile.IsEmpty() && Wide(options.startDirectory) == Wide(Westring(dir_.c_str())) ? 0
+                                                                                                                 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
