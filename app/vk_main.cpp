@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include <memory>
+#include <vector>
 
 #include "app/application.h"
 #include "app/idle_work.h"
@@ -16,10 +17,11 @@
 
 namespace {
 
-const char* const kIconFiles[] = {
-    "/usr/share/icons/hicolor/16x16/apps/varkel.png",
-    "/usr/share/icons/hicolor/scalable/apps/varkel.svg",
-};
+// The window's icons from the hicolor theme, the installation's own first.
+std::vector<Estring> WindowIcons(const Estring& programPath) {
+  return {InstalledShareFile(programPath, "icons/hicolor/16x16/apps/varkel.png"),
+          InstalledShareFile(programPath, "icons/hicolor/scalable/apps/varkel.svg")};
+}
 
 }  // namespace
 
@@ -43,7 +45,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<CConsole> console = CreateWindowConsole();
   g_console = console.get();
-  console->SetIcons(std::vector<Estring>(std::begin(kIconFiles), std::end(kIconFiles)));
+  console->SetIcons(WindowIcons(programPath));
 
   InstallIdleWork();
   if (!options.remoteHost.IsEmpty())

@@ -11,6 +11,11 @@
 
 namespace {
 
+bool IsFile(const Estring& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool IsDirectory(const Estring& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -78,4 +83,16 @@ Westring SharedDataDirectory(const Estring& programPath) {
   for (const Estring& candidate : candidates)
     if (IsDirectory(candidate)) return FromUtf8(RealPath(candidate));
   return Westring();
+}
+
+Estring InstalledShareFile(const Estring& programPath, const char* relative) {
+  const Estring dir = programPath.DirectoryPart();
+  const Estring candidates[] = {dir + "/share/" + relative, dir + "/../share/" + relative};
+  for (const Estring& candidate : candidates)
+    if (IsFile(candidate)) return RealPath(candidate);
+  return Estring("/usr/share/") + relative;
+}
+
+Estring ManualAddress(const Estring& programPath) {
+  return "file://" + InstalledShareFile(programPath, "doc/varkel/manual/index.html");
 }

@@ -20,3 +20,13 @@ Westring UserDataFile(const char* extension);
 // the program's prefix, or beside the program in a build tree. Empty when
 // neither exists.
 Westring SharedDataDirectory(const Estring& programPath);
+
+// A file an installation puts under share/ (a theme icon, the manual), by
+// its path below share/: under the program's own prefix (or beside it in a
+// build tree) when it is there, else under /usr/share, where the package
+// puts it.
+Estring InstalledShareFile(const Estring& programPath, const char* relative);
+
+// The manual's address for a web browser: a file:// URL of
+// doc/varkel/manual/index.html, found as InstalledShareFile finds files.
+Estring ManualAddress(const Estring& programPath);
