@@ -11,6 +11,9 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick
   # archivers that make the archive tests' archives (and lhasa's listing checks them)
   zip unzip tar gzip bzip2 xz-utils p7zip-full lhasa arj
+  # the Debian packages and the installed tree: building (cpack), checking
+  # (lintian, desktop-file-validate) and reading the manual pages
+  dpkg-dev file lintian desktop-file-utils man-db
 )
 
 missing=()

@@ -39,6 +39,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kPatienceSeconds = 30;
 const char kQuestion[] = "Are you sure you want to exit VK/L ?";
 
+// VKL_BUILD_DIR in the environment names another directory that holds the
+// program: the installation tests point it at an installed bin/.
 std::string EnginePath() {
   if (const char* dir = getenv("VKL_BUILD_DIR")) return std::string(dir) + "/vo-dovozo";
   return std::string(VKL_BUILD_DIR) + "/vo-dovozo";
@@ -59,7 +61,8 @@ class EngineProcess {
     if (!home_.empty()) fs::remove_all(home_, ignored);
   }
 
-  // Starts vo-dovozo with HOME in a fresh directory and both panels on it.
+  // Starts vo-dovozo with HOME in a fresh directory and both panels on it,
+  // and without a display: the engine never needs one.
   void Start() {
     char pattern[] = "/tmp/vkl-remote-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -76,7 +79,8 @@ class EngineProcess {
 
     std::vector<std::string> environment = {"HOME=" + home_};
     for (char** e = environ; *e; ++e)
-      if (strncmp(*e, "HOME=", 5) != 0 && strncmp(*e, "VK_SCREEN_DUMP=", 15) != 0) environment.push_back(*e);
+      if (strncmp(*e, "HOME=", 5) != 0 && strncmp(*e, "VK_SCREEN_DUMP=", 15) != 0 && strncmp(*e, "DISPLAY=", 8) != 0)
+        environment.push_back(*e);
     std::vector<char*> envp;
     for (std::string& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -189,6 +193,15 @@ class EngineProcess {
     return s.str();
   }
 
+  // The lines of the engine's memory map that belong to GTK or GDK.
+  std::string GtkMappings() const {
+    std::ifstream maps("/proc/" + std::to_string(pid_) + "/maps");
+    std::string line, found;
+    while (std::getline(maps, line))
+      if (line.find("libgtk") != std::string::npos || line.find("libgdk") != std::string::npos) found += line + "\n";
+    return found;
+  }
+
   bool QuestionSeen() const { return questionSeen_; }
   const CRemoteFrontEnd& FrontEnd() const { return *frontEnd_; }
 
@@ -233,6 +246,8 @@ TEST_F(EngineOverProtocol, Ends) {
     ASSERT_TRUE(engine.ServeUntilShown("10Quit")) << engine.Diagnostics();
     EXPECT_TRUE(engine.FrontEnd().IsEstablished());
     EXPECT_FALSE(engine.FrontEnd().VersionRejected());
+    // The engine runs where no GTK is installed.
+    EXPECT_EQ(engine.GtkMappings(), "");
     c.end(engine);
     if (HasFatalFailure()) return;
     EXPECT_TRUE(engine.ServeUntilEnd()) << engine.Diagnostics();
