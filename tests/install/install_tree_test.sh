@@ -67,4 +67,11 @@ for page in vk vo-dovozo; do
   [ -z "$warnings" ] || fail "man $page warns: $warnings"
   MANWIDTH=80 man -l "$file" 2>/dev/null | grep -A1 "^NAME" | grep -q "^ *$page " || fail "man $page has no NAME line"
 done
+# vk(1) covers every option, the files, the environment and remote mode.
+text=$(MANWIDTH=200 man -l "$DEST/prefix/share/man/man1/vk.1.gz" 2>/dev/null | sed 's/\xe2\x80\x90/-/g')
+for word in "-v file_name" "-e file_name" "-l directory" "-r directory" "-h remote_host" "-x script" \
+    "EXIT STATUS" ConnectRemote vo-dovozo "~/.vkl/vk.ini" "~/.vkl/vk.hst" share/vk \
+    HOME SHELL PATH TMP TEMP DELDIR DISPLAY F1; do
+  grep -qF -- "$word" <<<"$text" || fail "vk(1) does not mention: $word"
+done
 echo "ok"
