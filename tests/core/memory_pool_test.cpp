@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -60,6 +61,19 @@ TEST(MemoryPool, ResetStartsAFreshBlock) {
   EXPECT_EQ(pool.Count(), 1);
   EXPECT_EQ(pool.CurrentBlockSize(), 65536u);
   EXPECT_EQ(pool.Available(), 65536u);
+}
+
+TEST(MemoryPool, LargeBlocksAreAlignedForLargePages) {
+  const size_t block = MemoryPoolBlock::kLargeBlock * 2;
+  MemoryPool pool(block);
+  EXPECT_EQ(pool.CurrentBlockSize(), block);
+  char* first = static_cast<char*>(pool.Allocate(10));
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % MemoryPoolBlock::kLargeBlock, 0u);
+  std::memset(pool.Allocate(block - 10), 1, block - 10);
+  pool.Allocate(1);
+  EXPECT_EQ(pool.Count(), 2);
+  pool.Reset();
+  EXPECT_EQ(pool.CurrentBlockSize(), block) << "Reset keeps the block size";
 }
 
 TEST(MemoryPool, ImpossibleBlockGivesNull) {
