@@ -107,8 +107,25 @@ int CSaveAsDlg::Execute() {
   return 13;
 }
 
-void ReportOutOfMemory() {
-  MessageBox(Westring(L"Error"), Westring(L"out of memory"), kAnswersOk, kMessageError);
+void ReportOutOfMemory(const Westring& detail) {
+  if (detail.IsEmpty()) {
+    MessageBox(Westring(L"Error"), Westring(L"out of memory"), kAnswersOk, kMessageError);
+  } else {
+    MessageBox(Westring(L"Error"), Westring(L"out of memory"), detail, kAnswersOk, kMessageError);
+  }
+}
+
+bool KeyWasPressed() {
+  CConsole::TEvent event;
+  while (g_console->GetEvent(event, 0)) {
+    if (event.type == CConsole::TEvent::kKey && event.key != KC_SHIFTCHANGE) return true;
+    // Closing the window stops the step too, and must still end the program.
+    if (event.type == CConsole::TEvent::kTerminate) {
+      g_console->PutEvent(event);
+      return true;
+    }
+  }
+  return false;
 }
 
 CProgressWin::CProgressWin(const Westring& title) : Win(44, 5, Colour(kColourMessages), title, kQuarterUp) {}

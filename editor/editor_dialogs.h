@@ -37,8 +37,13 @@ class CSaveAsDlg : public CFormatSelectDlg {
   Westring typed_;
 };
 
-// "out of memory", when the text cannot grow.
-void ReportOutOfMemory();
+// "out of memory", when the text cannot grow, with detail below it when
+// given.
+void ReportOutOfMemory(const Westring& detail = Westring());
+
+// Takes the events waiting, if any; true when one of them was a key press
+// (modifiers alone and the mouse do not count), which stops a long step.
+bool KeyWasPressed();
 
 // A small window that tells what a long step is doing ("Reading File").
 class CProgressWin : public Win {

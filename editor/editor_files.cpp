@@ -115,22 +115,25 @@ bool CEditor::Load(const TFileFormat& preset, int& invalidLines) {
     if (!window) window.reset(new CProgressWin(Westring(L"Reading File")));
     window->SetText(FromUtf8(Estring::Printf("%lld of %lld bytes", static_cast<long long>(done),
                                              static_cast<long long>(total))));
-    // Any key stops the reading; the key is spent on that.
-    if (!KeyPressed()) return false;
-    CheckEscape();
-    return true;
+    return KeyWasPressed();
   };
   TFileFormat format = preset;
   const TLoadResult result = LoadTextFile(fileName_, format, lines_, progress);
   window.reset();
   switch (result.status) {
     case LoadStatus::kOpenFailed:
+    case LoadStatus::kReadFailed:
       ErrorBox(result.error, fileName_);
       return false;
     case LoadStatus::kCancelled:
       return false;
     case LoadStatus::kOutOfMemory:
       ReportOutOfMemory();
+      return false;
+    case LoadStatus::kTooLarge:
+      ReportOutOfMemory(FromUtf8(Estring::Printf("The file needs about %lld MB, and %lld MB are free",
+                                                 static_cast<long long>(result.needed >> 20),
+                                                 static_cast<long long>(result.available >> 20))));
       return false;
     default:
       break;

@@ -1,7 +1,10 @@
 #include "editor/line_buffer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <utility>
 
 namespace VKEditor {
@@ -13,6 +16,11 @@ const wchar_t kEmptyText[1] = {0};
 // Below this much garbage the pool is never compacted: copying every line
 // to win back a few megabytes is not worth a pause.
 constexpr size_t kCompactThreshold = size_t(64) << 20;
+
+// Texts of this many bytes or more are carved from blocks of the larger
+// size, which the system can back with large pages.
+constexpr size_t kLargeTextBytes = size_t(16) << 20;
+constexpr size_t kLargePoolBlock = size_t(4) << 20;
 
 size_t BytesFor(int length) { return (size_t(length) + 1) * sizeof(wchar_t); }
 
@@ -92,11 +100,11 @@ void CLineBuffer::ResetBreaks() noexcept {
   for (TLine& l : lines_) l.brk = kBreakOfStyle;
 }
 
-void CLineBuffer::Reset() {
+void CLineBuffer::Reset(size_t expectedBytes) {
   lines_.clear();
   openIndex_ = -1;
   open_.Clear();
-  pool_.reset(new MemoryPool);
+  pool_.reset(new MemoryPool(expectedBytes >= kLargeTextBytes ? kLargePoolBlock : MemoryPool::kBlockSize));
   liveBytes_ = 0;
   garbageBytes_ = 0;
 }
@@ -118,14 +126,23 @@ void CLineBuffer::Release(const TLine& line) noexcept {
 }
 
 bool CLineBuffer::AppendLine(const wchar_t* text, int length, LineBreak brk) {
-  if (length <= 0) {
-    lines_.push_back(TLine{kEmptyText, 0, brk});
-    return true;
-  }
-  const wchar_t* copy = Store(text, length);
+  // The index of a line is an int.
+  if (lines_.size() >= size_t(INT32_MAX) - 1) return false;
+  const wchar_t* copy = length <= 0 ? kEmptyText : Store(text, length);
   if (!copy) return false;
-  lines_.push_back(TLine{copy, length, brk});
+  try {
+    lines_.push_back(TLine{copy, std::max(0, length), brk});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   return true;
+}
+
+void CLineBuffer::ReserveLines(size_t count) noexcept {
+  try {
+    lines_.reserve(count);
+  } catch (const std::exception&) {
+  }
 }
 
 void CLineBuffer::FinishLoading() {
@@ -306,7 +323,8 @@ bool CLineBuffer::SwapLine(int line, Westring& text) {
 
 void CLineBuffer::CompactIfWasteful() {
   if (garbageBytes_ < kCompactThreshold || garbageBytes_ < liveBytes_) return;
-  std::unique_ptr<MemoryPool> fresh(new MemoryPool);
+  std::unique_ptr<MemoryPool> fresh(
+      new MemoryPool(liveBytes_ >= kLargeTextBytes ? kLargePoolBlock : MemoryPool::kBlockSize));
   std::vector<const wchar_t*> copies(lines_.size());
   for (size_t i = 0; i < lines_.size(); ++i) {
     const TLine& l = lines_[i];

@@ -42,8 +42,13 @@ class CLineBuffer {
   // Loading: Reset leaves no line at all, AppendLine adds one at the end
   // (false when the pool has no memory left), and FinishLoading makes sure
   // there is at least one line.
-  void Reset();
+  // expectedBytes: about what the texts will take, so that a large file
+  // gets large pool blocks.
+  void Reset(size_t expectedBytes = 0);
   bool AppendLine(const wchar_t* text, int length, LineBreak brk);
+  // Room for this many lines in all, made at once when their number can
+  // be foreseen (a failure only means growing step by step).
+  void ReserveLines(size_t count) noexcept;
   void FinishLoading();
   void Swap(CLineBuffer& other) noexcept;
 
@@ -75,6 +80,8 @@ class CLineBuffer {
   // pool bytes given up by replaced texts.
   size_t LiveBytes() const noexcept { return liveBytes_; }
   size_t GarbageBytes() const noexcept { return garbageBytes_; }
+  // Everything the lines hold: their texts and their records.
+  size_t MemoryBytes() const noexcept { return liveBytes_ + garbageBytes_ + lines_.capacity() * sizeof(TLine); }
 
  private:
   struct TLine {

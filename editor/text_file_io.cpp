@@ -1,12 +1,20 @@
 #include "editor/text_file_io.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "core/utf8.h"
+#include "editor/line_decoder.h"
 #include "encoding/code_page_text.h"
 
 namespace VKEditor {
@@ -17,32 +25,43 @@ namespace {
 constexpr int64_t kProgressBytes = int64_t(1) << 20;
 constexpr int kProgressLines = 4096;
 
-// The unit of kind at offset p, in the file's byte order; -1 past the end.
-int UnitAt(TextFile& file, int64_t p, EncodingKind kind) {
-  const int size = UnitSize(kind);
-  if (size == 1) return file.ByteAt(p);
-  uint32_t value = 0;
-  for (int i = 0; i < size; ++i) {
-    const int b = file.ByteAt(p + i);
-    if (b < 0) return -1;
-    value = IsBigEndian(kind) ? value << 8 | uint32_t(b) : value | uint32_t(b) << (8 * i);
-  }
-  return value > 0x10FFFF ? -1 : int(value);
+// The bytes read at a time: the decoder's input stays in the cache.
+constexpr size_t kReadSize = size_t(256) << 10;
+
+// The memory the lines of a file of size bytes (after any byte order mark)
+// take at most: four bytes a character, a byte per character for UTF-8 and
+// code pages, one per unit otherwise.
+int64_t EstimatedMemory(int64_t size, EncodingKind kind) {
+  return size / UnitSize(kind) * int64_t(sizeof(wchar_t));
 }
 
-// The break that ended the line read from start up to end: the run of CR,
-// LF and NUL units just before end (a line's text holds none of them).
-LineBreak BreakBefore(TextFile& file, int64_t start, int64_t end, EncodingKind kind) {
-  const int unit = UnitSize(kind);
-  wchar_t found[3];
-  int count = 0;
-  for (int64_t p = end - unit; p >= start && count < 3; p -= unit) {
-    const int u = UnitAt(file, p, kind);
-    if (u != '\r' && u != '\n' && u != 0) break;
-    found[count++] = wchar_t(u);
+// What the system says it can still give this process: the memory not in
+// use (with the caches it can drop), within the process's own limits.
+int64_t MemoryAvailable() {
+  int64_t available = INT64_MAX;
+  if (FILE* f = fopen("/proc/meminfo", "re")) {
+    char line[256];
+    long long kib = 0;
+    while (fgets(line, sizeof line, f)) {
+      if (sscanf(line, "MemAvailable: %lld kB", &kib) == 1) {
+        available = int64_t(kib) * 1024;
+        break;
+      }
+    }
+    fclose(f);
   }
-  std::reverse(found, found + count);
-  return MakeBreak(found, count);
+  int64_t inUse = 0;
+  if (FILE* f = fopen("/proc/self/statm", "re")) {
+    long long pages = 0;
+    if (fscanf(f, "%lld", &pages) == 1) inUse = int64_t(pages) * sysconf(_SC_PAGESIZE);
+    fclose(f);
+  }
+  for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    struct rlimit limit;
+    if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+      available = std::min(available, std::max<int64_t>(0, int64_t(limit.rlim_cur) - inUse));
+  }
+  return available;
 }
 
 // The characters the bytes of a code page stand for, with the bytes it
@@ -87,74 +106,122 @@ bool IsKeptByte(wchar_t c) noexcept { return uint32_t(c) >= kEscapedByteBase && 
 
 TLoadResult LoadTextFile(const Westring& path, TFileFormat& format, CLineBuffer& lines, const LoadProgress& progress) {
   TLoadResult result;
-  TextFile file;
-  file.SetKind(format.kind);
-  file.SetCodePage(format.codePage);
-  result.error = file.Open(path);
-  if (result.error != 0) {
-    result.status = LoadStatus::kOpenFailed;
-    return result;
+  EncodingKind kind;
+  bool hasBom;
+  int64_t dataStart;
+  {
+    // The TextFile decides the format; the text itself is read below in
+    // large pieces, much faster than line by line through its cache.
+    TextFile file;
+    file.SetKind(format.kind);
+    file.SetCodePage(format.codePage);
+    result.error = file.Open(path);
+    if (result.error != 0) {
+      result.status = LoadStatus::kOpenFailed;
+      return result;
+    }
+    kind = file.Kind();
+    hasBom = file.HasBom();
+    dataStart = file.DataStart();
   }
-  EncodingKind kind = file.Kind();
   // Bytes of an undecided file are only known to be text; UTF-8 reads
   // ASCII alike and can hold whatever is typed into it.
   if (kind == EncodingKind::Detect) kind = EncodingKind::UTF8;
-  file.SetKind(kind);
-  const bool codePage = kind == EncodingKind::CodePage;
-  std::vector<wchar_t> table;
-  if (codePage) {
-    // Read as raw bytes and translated here, so that no byte is lost.
-    table = ByteTable(format.codePage);
-    file.SetKind(EncodingKind::Detect);
+
+  // Not blocking: a name that has become a FIFO since must not hang here.
+  const int fd = open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    result.error = errno;
+    result.status = LoadStatus::kOpenFailed;
+    return result;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || lseek(fd, off_t(dataStart), SEEK_SET) < 0) {
+    result.error = errno != 0 ? errno : EINVAL;
+    if (fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) result.error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    close(fd);
+    result.status = LoadStatus::kOpenFailed;
+    return result;
+  }
+  const int64_t size = int64_t(st.st_size);
+
+  // A file that cannot fit is refused before any of it is read: with
+  // memory promised freely by the system, running out half-way would end
+  // the process instead of failing an allocation.
+  result.available = MemoryAvailable();
+  result.needed = EstimatedMemory(size - dataStart, kind);
+  if (result.needed > result.available) {
+    close(fd);
+    result.status = LoadStatus::kTooLarge;
+    return result;
   }
 
+  std::vector<wchar_t> table;
+  if (kind == EncodingKind::CodePage) table = ByteTable(format.codePage);
   CLineBuffer loaded;
-  loaded.Reset();
-  std::vector<wchar_t> translated;
-  int invalidBefore = 0;
-  bool lastHadBreak = false;
+  loaded.Reset(size_t(result.needed));
+  CLineDecoder decoder(kind, table.empty() ? nullptr : table.data(), loaded);
+  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kReadSize]);
+  if (!buffer) {
+    close(fd);
+    result.status = LoadStatus::kOutOfMemory;
+    return result;
+  }
+  size_t have = 0;  // bytes at the front of buffer left over by the decoder
+  int64_t done = dataStart;
   int64_t nextReport = kProgressBytes;
+  bool foreseen = false;
   for (;;) {
-    const int64_t start = std::max(file.Position(), file.DataStart());
-    int count = 0;
-    const wchar_t* text = file.ReadLine(0, count);
-    if (!text) break;
-    if (file.InvalidSequences() != invalidBefore) {
-      ++result.invalidLines;
-      invalidBefore = file.InvalidSequences();
+    const ssize_t n = read(fd, buffer.get() + have, kReadSize - have);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      // Part of a file is no file to edit: saving it would cut off the rest.
+      result.error = errno;
+      close(fd);
+      result.status = LoadStatus::kReadFailed;
+      return result;
     }
-    lastHadBreak = file.LastLineHadBreak();
-    LineBreak brk = kBreakOfStyle;
-    if (lastHadBreak) {
-      brk = BreakBefore(file, start, file.Position(), kind);
-      if (file.LineEnd() != kLineEndUnknown && brk == StyleBreak(file.LineEnd())) brk = kBreakOfStyle;
-    }
-    if (codePage) {
-      translated.resize(size_t(count));
-      for (int i = 0; i < count; ++i) translated[size_t(i)] = table[size_t(text[i]) & 0xFF];
-      text = translated.data();
-    }
-    if (!loaded.AppendLine(text, count, brk)) {
+    const bool last = n == 0;
+    have += size_t(n);
+    done += n;
+    const size_t used = decoder.Feed(buffer.get(), have, last);
+    if (decoder.Failed()) {
+      close(fd);
       result.status = LoadStatus::kOutOfMemory;
       return result;
     }
-    if (progress && file.Position() >= nextReport) {
-      nextReport = file.Position() + kProgressBytes;
-      if (progress(file.Position(), file.Size())) {
+    std::memmove(buffer.get(), buffer.get() + used, have - used);
+    have -= used;
+    if (last) break;
+    if (!foreseen && size > done) {
+      foreseen = true;
+      // The first piece tells about how many lines the whole file has:
+      // room for them at once spares copying the records again and again.
+      loaded.ReserveLines(size_t(double(loaded.Count() + 1) * double(size) / double(done - dataStart) * 1.1));
+    }
+    if (done >= nextReport) {
+      nextReport = done + kProgressBytes;
+      // The file may have grown since its size was taken.
+      const int64_t used = int64_t(loaded.MemoryBytes() + decoder.PendingCharacters() * sizeof(wchar_t));
+      if (used > result.available) {
+        close(fd);
+        result.needed = int64_t(double(used) / double(done) * double(std::max(size, done)));
+        result.status = LoadStatus::kTooLarge;
+        return result;
+      }
+      if (progress && progress(done, std::max(done, size))) {
+        close(fd);
         result.status = LoadStatus::kCancelled;
         return result;
       }
     }
   }
-  const int lineEnd = file.LineEnd() == kLineEndCrLf ? kLineEndCrLf : kLineEndLf;
-  // A file that ends with a line break has an empty last line after it.
-  if (loaded.Count() == 0 || lastHadBreak) loaded.AppendLine(nullptr, 0, kBreakOfStyle);
+  close(fd);
   loaded.FinishLoading();
-  // Breaks met before the style was known hold no LF, so they never equal
-  // it; a lone CR that ended the file's last line is kept all the same.
+  result.invalidLines = decoder.InvalidLines();
   format.kind = kind;
-  format.hasBom = file.HasBom();
-  format.lineEnd = lineEnd;
+  format.hasBom = hasBom;
+  format.lineEnd = decoder.LineEnd() == kLineEndCrLf ? kLineEndCrLf : kLineEndLf;
   lines.Swap(loaded);
   return result;
 }

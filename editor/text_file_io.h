@@ -35,16 +35,20 @@ using LoadProgress = std::function<bool(int64_t done, int64_t total)>;
 // Told the lines written so far now and then.
 using SaveProgress = std::function<void(int done, int total)>;
 
-enum class LoadStatus { kLoaded, kOpenFailed, kCancelled, kOutOfMemory };
+enum class LoadStatus { kLoaded, kOpenFailed, kReadFailed, kCancelled, kOutOfMemory, kTooLarge };
 
 struct TLoadResult {
   LoadStatus status = LoadStatus::kLoaded;
-  int error = 0;         // the errno of a failed open
-  int invalidLines = 0;  // lines that held at least one malformed sequence
+  int error = 0;          // the errno of a failed open or read
+  int invalidLines = 0;   // lines that held at least one malformed sequence
+  int64_t needed = 0;     // kTooLarge: the bytes the lines would take,
+  int64_t available = 0;  // and the bytes the system can give
 };
 
 // format in: the kind to read with (Detect: detect it) and the code page;
-// out: the format found. The lines are replaced only on success.
+// out: the format found. The lines are replaced only on success; a read
+// error fails the whole load, and a file whose lines would not fit in the
+// memory available is refused before it is read.
 TLoadResult LoadTextFile(const Westring& path, TFileFormat& format, CLineBuffer& lines,
                          const LoadProgress& progress = nullptr);
 

@@ -35,6 +35,16 @@ std::vector<std::string> Names(const std::string& directory) {
   return names;
 }
 
+// Every byte value, and runs of the ones that end lines.
+std::string BinaryBytes() {
+  std::string bytes;
+  for (int round = 0; round < 4; ++round) {
+    for (int b = 0; b < 256; ++b) bytes += char((b * 7 + round) & 0xFF);
+    bytes += std::string("\0\0\r\r\n\n\0", 7);
+  }
+  return bytes;
+}
+
 // ---------------------------------------------------------------- round trips
 
 struct RoundTrip {
@@ -118,6 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Broken sequences past the detection window stay UTF-8 and are warned about.
         OddBytes{"MalformedUtf8PastDetection",
                  "\xc3\xa9\n" + std::string(40000, 'x') + "\ngr\xc3\xbc\xc3 \xff\xfe ok\n\xe2\x82", 1},
+        // Forms a strict reader refuses come back as the bytes they were.
+        OddBytes{"OverlongAndSurrogateFormsPastDetection",
+                 "\xc3\xa9\n" + std::string(40000, 'x') + "\n\xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80\n", 1},
+        OddBytes{"BinaryBytes", BinaryBytes(), 0},
         OddBytes{"EmptyFile", "", 0}),
     [](const ::testing::TestParamInfo<OddBytes>& info) { return std::string(info.param.name); });
 
@@ -132,6 +146,34 @@ TEST_F(EditorTest, MalformedUtf8IsReportedWithTheCountOfLines) {
   });
   ASSERT_TRUE(OpenFile("bad.txt"));
   EXPECT_TRUE(warned) << Screen();
+}
+
+TEST_F(EditorTest, AFileLargerThanMemoryIsRefusedBeforeItIsRead) {
+  // Sparse: it takes no room on the disk, but its lines would take 16 TiB.
+  dir_.Put("huge.txt", "");
+  ASSERT_EQ(truncate((dir_ / "huge.txt").c_str(), int64_t(4) << 40), 0);
+  Key(KC_ENTER);
+  bool refused = false;
+  SetIdleHook([&] {
+    if (OnScreen(L"out of memory") && OnScreen(L"The file needs about 16777216 MB")) refused = true;
+  });
+  EXPECT_FALSE(OpenFile("huge.txt"));
+  EXPECT_TRUE(refused) << Screen();
+}
+
+TEST_F(EditorTest, WhatCannotBeReadIsNotEdited) {
+  ASSERT_EQ(mkdir((dir_ / "folder").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0644), 0);
+  for (const char* name : {"folder", "fifo"}) {
+    SCOPED_TRACE(name);
+    Key(KC_ENTER);
+    bool told = false;
+    SetIdleHook([&] {
+      if (OnScreen(L"Is a directory") || OnScreen(L"Invalid argument")) told = true;
+    });
+    EXPECT_FALSE(OpenFile(name));
+    EXPECT_TRUE(told) << Screen();
+  }
 }
 
 // ---------------------------------------------------------------- line ends
