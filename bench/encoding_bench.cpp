@@ -39,26 +39,6 @@ std::string EncodeUtf16Le(const std::wstring& text) {
   return out;
 }
 
-bool MakeFile(const std::string& path, const std::string& chunk, int64_t size) {
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0 && st.st_size == size) return true;
-  printf("writing %s (%lld MiB)...\n", path.c_str(), (long long)(size >> 20));
-  fflush(stdout);
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return false;
-  int64_t written = 0;
-  while (written < size) {
-    const size_t n = size_t(std::min<int64_t>(int64_t(chunk.size()), size - written));
-    if (write(fd, chunk.data(), n) != ssize_t(n)) {
-      close(fd);
-      return false;
-    }
-    written += int64_t(n);
-  }
-  close(fd);
-  return true;
-}
-
 // What any program scanning the file for lines must do at least.
 double PlainReadLoop(const std::string& path, int64_t& lineFeeds) {
   const auto start = Clock::now();
