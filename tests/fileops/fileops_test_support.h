@@ -25,6 +25,7 @@
 #include "fileops/fault_injection.h"
 #include "fileops/prompts.h"
 #include "tests/support/console_test.h"
+#include "tests/support/run_as_nobody.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text.h"
 
@@ -135,16 +136,7 @@ class FileOpsTest : public ConsoleTest {
 
   // Runs body in a child process that dropped to uid and gid 65534, and
   // returns its exit status (0..255), or -1 when it did not exit normally.
-  static int RunAsNobody(const std::function<int()>& body) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(255);
-      _exit(body() & 0xFF);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  static int RunAsNobody(const std::function<int()>& body) { return ::RunAsNobody(body); }
   void GiveToNobody(const std::string& relative) const { ASSERT_EQ(lchown(P(relative).c_str(), 65534, 65534), 0); }
 
   std::vector<AskedQuestion> asked;
