@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -51,19 +52,6 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-int WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data += n;
-    size -= size_t(n);
-  }
-  return 0;
-}
-
 // An empty file for the new contents, only this process's so far; 0 or the
 // errno.
 int CreateTemporary(const std::string& target, const ReplaceFileOptions& options, std::string& temporary) {
@@ -96,42 +84,34 @@ int SyncFile(const std::string& path) {
   return error;
 }
 
-// The finished temporary file copied over target in place, for a file
-// whose other hard links must see the new text too.
-int CopyOver(const std::string& temporary, const std::string& target, bool& targetTouched) {
-  targetTouched = false;
-  const int in = open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return errno;
-  const int out = open(target.c_str(), O_WRONLY | O_CLOEXEC);
-  if (out < 0) {
-    const int error = errno;
-    close(in);
+// data written over target from its start, the file cut after it. false in
+// touched: the file was not changed (the failure came first).
+int RewriteInPlace(const std::string& target, const char* data, size_t size, bool durable, bool& touched) {
+  touched = false;
+  StdFile out;
+  // Appending keeps the contents until they are overwritten.
+  int error = out.Open(target.c_str(), StdFile::kRead | StdFile::kWrite | StdFile::kAppend);
+  if (error != 0) return error;
+  // Reserving the blocks beyond the old size first: on a full disk the file
+  // stays as it was. File systems without the call are written anyway.
+  if (size > 0 && fallocate(out.Descriptor(), FALLOC_FL_KEEP_SIZE, 0, off_t(size)) != 0 && errno != EOPNOTSUPP &&
+      errno != ENOSYS) {
+    error = errno;
+    out.Close();
     return error;
   }
-  std::vector<char> buffer(size_t(1) << 20);
-  int error = 0;
-  off_t total = 0;
-  for (;;) {
-    const ssize_t n = read(in, buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
-    }
-    if (n == 0) break;
-    targetTouched = true;
-    error = WriteAll(out, buffer.data(), size_t(n));
-    if (error != 0) break;
-    total += n;
+  touched = true;
+  out.Seek(0);
+  for (size_t done = 0; done < size && out.Error() == 0;) {
+    const int n = int(std::min(size - done, size_t(1) << 20));
+    out.Write(data + done, n);
+    done += size_t(n);
   }
-  if (error == 0) {
-    targetTouched = true;
-    if (ftruncate(out, total) != 0) error = errno;
-  }
-  if (error == 0 && fsync(out) != 0) error = errno;
-  if (close(out) != 0 && error == 0) error = errno;
-  close(in);
-  return error;
+  out.Truncate(int64_t(size));
+  out.Flush();
+  if (out.Error() == 0 && durable && fsync(out.Descriptor()) != 0) error = errno;
+  const int closeError = out.Close();
+  return error != 0 ? error : closeError;
 }
 
 // The old file's mode and owner for the new one. The owner first: changing
@@ -176,21 +156,22 @@ int64_t FileModificationTime(const Westring& path) {
   return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-ReplaceFileOutcome ReplaceFileWith(const Westring& path, const std::function<int(const Westring&)>& write,
-                                   const ReplaceFileOptions& options) {
+namespace {
+
+// ReplaceFileWith for the file target leads to, as stat found it (exists
+// false: a new file); noTemporary tells that no temporary file could be
+// made beside it.
+ReplaceFileOutcome ReplaceThroughTemporary(const Westring& path, const std::string& target, bool exists,
+                                           const struct stat& st,
+                                           const std::function<int(const Westring&)>& write,
+                                           const ReplaceFileOptions& options, bool& noTemporary) {
   ReplaceFileOutcome outcome;
   outcome.failedPath = path;
-  const std::string target = Bytes(ResolveLinkTarget(path));
-  struct stat st;
-  const bool exists = stat(target.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) {
-    outcome.error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    return outcome;
-  }
-
+  noTemporary = false;
   std::string temporary;
   outcome.error = CreateTemporary(target, options, temporary);
   if (outcome.error != 0) {
+    noTemporary = true;
     if (!temporary.empty()) outcome.failedPath = Wide(temporary);
     return outcome;
   }
@@ -211,33 +192,90 @@ ReplaceFileOutcome ReplaceFileWith(const Westring& path, const std::function<int
     return outcome;
   }
 
-  if (options.keepHardLinks && exists && st.st_nlink > 1) {
-    bool touched = false;
-    error = CopyOver(temporary, target, touched);
-    if (error != 0) {
-      outcome.error = error;
-      if (touched) {
-        outcome.keptTemporary = Wide(temporary);
-      } else {
-        unlink(temporary.c_str());
-      }
-      return outcome;
-    }
-    unlink(temporary.c_str());
-  } else {
-    if (const int fault = g_renameFault.exchange(0)) return fail(fault);
-    if (rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
-    // The new directory entry survives a crash only once the directory is
-    // on disk too.
-    const int directory =
-        options.durable ? open(DirName(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-    if (directory >= 0) {
-      fsync(directory);
-      close(directory);
-    }
+  if (const int fault = g_renameFault.exchange(0)) return fail(fault);
+  if (rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
+  // The new directory entry survives a crash only once the directory is on
+  // disk too.
+  const int directory = options.durable ? open(DirName(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+  if (directory >= 0) {
+    fsync(directory);
+    close(directory);
   }
   outcome.failedPath = Westring();
   outcome.modificationTime = FileModificationTime(Wide(target));
+  return outcome;
+}
+
+ReplaceFileOutcome ReplaceInPlace(const Westring& path, const std::string& target, const char* data, size_t size,
+                                  const ReplaceFileOptions& options) {
+  ReplaceFileOutcome outcome;
+  outcome.failedPath = path;
+  outcome.inPlace = true;
+  if (options.beforeReplace && !options.beforeReplace()) {
+    outcome.declined = true;
+    return outcome;
+  }
+  bool touched = false;
+  outcome.error = RewriteInPlace(target, data, size, options.durable, touched);
+  if (outcome.error != 0) {
+    outcome.damaged = touched;
+    return outcome;
+  }
+  outcome.failedPath = Westring();
+  outcome.modificationTime = FileModificationTime(Wide(target));
+  return outcome;
+}
+
+// target's stat; false (with error) for a name that is there but no
+// regular file.
+bool StatTarget(const std::string& target, struct stat& st, bool& exists, int& error) {
+  exists = stat(target.c_str(), &st) == 0;
+  error = 0;
+  if (exists && !S_ISREG(st.st_mode)) error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  return error == 0;
+}
+
+}  // namespace
+
+ReplaceFileOutcome ReplaceFileWith(const Westring& path, const std::function<int(const Westring&)>& write,
+                                   const ReplaceFileOptions& options) {
+  const std::string target = Bytes(ResolveLinkTarget(path));
+  struct stat st;
+  bool exists = false, noTemporary = false;
+  ReplaceFileOutcome outcome;
+  outcome.failedPath = path;
+  if (!StatTarget(target, st, exists, outcome.error)) return outcome;
+  return ReplaceThroughTemporary(path, target, exists, st, write, options, noTemporary);
+}
+
+ReplaceFileOutcome ReplaceFileWithBytes(const Westring& path, const char* data, size_t size,
+                                        const ReplaceFileOptions& options) {
+  const std::string target = Bytes(ResolveLinkTarget(path));
+  struct stat st;
+  bool exists = false;
+  ReplaceFileOutcome outcome;
+  outcome.failedPath = path;
+  if (!StatTarget(target, st, exists, outcome.error)) return outcome;
+  if (exists && st.st_nlink > 1) return ReplaceInPlace(path, target, data, size, options);
+  bool noTemporary = false;
+  outcome = ReplaceThroughTemporary(
+      path, target, exists, st,
+      [&](const Westring& temporary) {
+        StdFile out;
+        const int error = out.Open(temporary, StdFile::kWrite);
+        if (error != 0) return error;
+        for (size_t done = 0; done < size && out.Error() == 0;) {
+          const int n = int(std::min(size - done, size_t(1) << 20));
+          out.Write(data + done, n);
+          done += size_t(n);
+        }
+        return out.Close();
+      },
+      options, noTemporary);
+  // A directory that takes no new file from this user may still hold a
+  // file the user may write.
+  if (noTemporary && exists && (outcome.error == EACCES || outcome.error == EPERM))
+    return ReplaceInPlace(path, target, data, size, options);
   return outcome;
 }
 

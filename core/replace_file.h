@@ -7,10 +7,9 @@
 // - A symbolic link stays a link: the file it leads to is replaced.
 // - The new file gets the old one's mode and, where the system allows, its
 //   owner and group; a new file gets the given mode less the umask.
-// - With keepHardLinks, a file with more than one hard link keeps its
-//   links: the finished temporary file is copied over it in place. Should
-//   that copy fail, the temporary file stays with the whole text and its
-//   name is reported.
+// - New contents complete in memory (ReplaceFileWithBytes) are written in
+//   place where a temporary file would do harm or cannot be made: see
+//   there.
 
 #include <sys/types.h>
 
@@ -28,7 +27,6 @@ struct ReplaceFileOptions {
   std::function<Westring(const Westring& target)> temporaryFor;
   // The mode of a file that did not exist before, less the umask.
   mode_t newFileMode = 0666;
-  bool keepHardLinks = false;
   // false: the file need only appear whole to its readers, not survive a
   // crash of the system, so the syncs are left out (a file rewritten many
   // times a second).
@@ -42,13 +40,26 @@ struct ReplaceFileOutcome {
   int error = 0;                 // 0, or the errno of the failed step
   Westring failedPath;           // the file the failed step worked on
   bool declined = false;         // beforeReplace said no
-  Westring keptTemporary;        // non-empty: the whole text is in this file
+  bool inPlace = false;          // the file was (to be) rewritten in place
+  bool damaged = false;          // in place, the failure came after writing began
   int64_t modificationTime = 0;  // of the file written, in nanoseconds
 };
 
 // write(temporaryPath) fills the temporary file and returns 0 or an errno.
 ReplaceFileOutcome ReplaceFileWith(const Westring& path, const std::function<int(const Westring&)>& write,
                                    const ReplaceFileOptions& options = ReplaceFileOptions());
+
+// The new contents complete in memory. They go through a temporary file
+// as above, except where that would do harm or cannot be done; there the
+// file is rewritten in place (outcome.inPlace):
+// - the file has other hard links, which a rename would part from it;
+// - its directory takes no new file from this user.
+// In place, the room the contents need is reserved first, so that a full
+// disk fails before the first byte is overwritten (beforeReplace is asked
+// before that too); a failure after writing began leaves the file part
+// new, part old (outcome.damaged).
+ReplaceFileOutcome ReplaceFileWithBytes(const Westring& path, const char* data, size_t size,
+                                        const ReplaceFileOptions& options = ReplaceFileOptions());
 
 // The usual writer: write puts the contents into an open StdFile; any
 // failure of that file (a write, the flush, the sync, the close) keeps the

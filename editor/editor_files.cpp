@@ -269,37 +269,41 @@ bool CEditor::SaveTo(const Westring& name, const TFileFormat& format) {
         !Yes(L"Save", Westring(L"File has been modified since it was loaded. Overwrite anyway?")))
       return false;
   }
-  std::unique_ptr<CProgressWin> window;
-  const auto progress = [&](int done, int total) {
-    if (!window) window.reset(new CProgressWin(Westring(L"Saving File")));
-    window->SetText(FromUtf8(Estring::Printf("%d of %d lines", done, total)));
-  };
+  // The whole text is put together in memory first: nothing on the disk is
+  // touched before it is complete, and where the file must be rewritten in
+  // place (other hard links, a directory that takes no new file) a failure
+  // can come only from the disk itself.
+  std::string bytes;
   int unconverted = 0;
-  ReplaceFileOptions options;
-  // Every name of a file with several hard links sees the new text.
-  options.keepHardLinks = true;
-  options.beforeReplace = [&]() {
-    window.reset();
-    if (unconverted == 0) return true;
-    // The file would lose characters the buffer still has: the user
-    // decides before the old file is gone.
-    return Yes(L"Save", FromUtf8(Estring::Printf("%d characters cannot be written in ", unconverted)) +
-                            EncodingName(format.kind, format.codePage) +
-                            L" and would be saved as \"?\". Save anyway?");
-  };
-  const ReplaceFileOutcome outcome = ReplaceFileWith(
-      name, [&](const Westring& temporary) { return WriteTextFile(temporary, format, lines_, unconverted, progress); },
-      options);
-  window.reset();
-  if (outcome.declined) return false;
+  {
+    std::unique_ptr<CProgressWin> window;
+    const auto progress = [&](int done, int total) {
+      if (!window) window.reset(new CProgressWin(Westring(L"Saving File")));
+      window->SetText(FromUtf8(Estring::Printf("%d of %d lines", done, total)));
+    };
+    if (!EncodeTextFile(format, lines_, bytes, unconverted, progress)) {
+      window.reset();
+      ReportOutOfMemory();
+      return false;
+    }
+  }
+  // The file would lose characters the buffer still has: the user decides
+  // before anything is written.
+  if (unconverted > 0 &&
+      !Yes(L"Save", FromUtf8(Estring::Printf("%d characters cannot be written in ", unconverted)) +
+                        EncodingName(format.kind, format.codePage) + L" and would be saved as \"?\". Save anyway?"))
+    return false;
+  const ReplaceFileOutcome outcome = ReplaceFileWithBytes(name, bytes.data(), bytes.size());
   if (outcome.error != 0) {
     Westring message = Westring(L"Error writing text file: ") + FromUtf8(ErrorText(outcome.error));
-    Westring detail = name;
-    if (!outcome.keptTemporary.IsEmpty()) {
-      message.Append(L"\nThe whole text was written to");
-      detail = outcome.keptTemporary;
+    if (outcome.damaged) {
+      message.Append(L"\nThe file was being rewritten in place and may be incomplete.");
+      message.Append(L"\nThe text is still here: save it under another name with F3.");
     }
-    ShowError(message, detail);
+    // What is on the disk now came from here: the next save need not ask
+    // whether someone else changed it.
+    if (outcome.damaged && sameFile) loadTime_ = FileModificationTime(name);
+    ShowError(message, name);
     return false;
   }
   loadTime_ = outcome.modificationTime;

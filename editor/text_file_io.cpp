@@ -226,57 +226,55 @@ TLoadResult LoadTextFile(const Westring& path, TFileFormat& format, CLineBuffer&
   return result;
 }
 
-int WriteTextFile(const Westring& path, const TFileFormat& format, const CLineBuffer& lines, int& unconverted,
-                  const SaveProgress& progress) {
+bool EncodeTextFile(const TFileFormat& format, const CLineBuffer& lines, std::string& out, int& unconverted,
+                    const SaveProgress& progress) {
   unconverted = 0;
-  TextFile file;
-  int error = file.Open(path, StdFile::kWrite);
-  if (error != 0) return error;
-  file.SetKind(format.kind == EncodingKind::Detect ? EncodingKind::UTF8 : format.kind);
-  file.SetCodePage(format.codePage);
-  file.SetHasBom(format.hasBom);
-  file.SetLineEnd(format.lineEnd);
-  const bool codePage = file.Kind() == EncodingKind::CodePage;
+  out.clear();
+  TextFile encoder;
+  const EncodingKind kind = format.kind == EncodingKind::Detect ? EncodingKind::UTF8 : format.kind;
+  encoder.SetKind(kind);
+  encoder.SetCodePage(format.codePage);
+  encoder.SetLineEnd(format.lineEnd);
+  const bool codePage = kind == EncodingKind::CodePage;
   const LineBreak style = StyleBreak(format.lineEnd);
-
-  error = file.StartWriting();
-  const int count = lines.Count();
-  for (int i = 0; i < count && error == 0; ++i) {
-    const wchar_t* text = lines.Text(i);
-    const int length = lines.Length(i);
-    const bool last = i == count - 1;
-    const LineBreak brk = lines.Break(i);
-    const bool styleBreak = !last && (brk == kBreakOfStyle || brk == style);
-    if (codePage) {
-      // Runs of characters go through the code page; kept bytes go out as
-      // they came in.
-      int from = 0;
-      for (int k = 0; k <= length && error == 0; ++k) {
-        if (k < length && !IsKeptByte(text[k])) continue;
-        if (k > from) error = file.WriteLine(text + from, k - from, false);
-        if (k < length && error == 0) {
-          const char byte = char(uint32_t(text[k]) - kEscapedByteBase);
-          error = file.File().Write(&byte, 1);
+  try {
+    // About right for most text; the string grows when it is not.
+    out.reserve(lines.LiveBytes() / sizeof(wchar_t) * size_t(UnitSize(kind)) + size_t(lines.Count()) * 2);
+    const TByteOrderMark bom = ByteOrderMark(kind);
+    if (format.hasBom) out.append(reinterpret_cast<const char*>(bom.bytes), size_t(bom.length));
+    const int count = lines.Count();
+    for (int i = 0; i < count; ++i) {
+      const wchar_t* text = lines.Text(i);
+      const int length = lines.Length(i);
+      const bool last = i == count - 1;
+      const LineBreak brk = lines.Break(i);
+      const bool styleBreak = !last && (brk == kBreakOfStyle || brk == style);
+      if (codePage) {
+        // Runs of characters go through the code page; kept bytes go out
+        // as they came in.
+        int from = 0;
+        for (int k = 0; k <= length; ++k) {
+          if (k < length && !IsKeptByte(text[k])) continue;
+          if (k > from) encoder.EncodeLine(text + from, k - from, false, out);
+          if (k < length) out += char(uint32_t(text[k]) - kEscapedByteBase);
+          from = k + 1;
         }
-        from = k + 1;
+        if (styleBreak) encoder.EncodeLine(nullptr, 0, true, out);
+      } else {
+        encoder.EncodeLine(text, length, styleBreak, out);
       }
-      if (styleBreak && error == 0) error = file.WriteLine(nullptr, 0, true);
-    } else {
-      error = file.WriteLine(text, length, styleBreak);
+      if (!last && !styleBreak) {
+        wchar_t chars[3];
+        encoder.EncodeLine(chars, BreakCharacters(brk, chars), false, out);
+      }
+      if (progress && (i + 1) % kProgressLines == 0) progress(i + 1, count);
     }
-    if (!last && !styleBreak && error == 0) {
-      wchar_t chars[3];
-      error = file.WriteLine(chars, BreakCharacters(brk, chars), false);
-    }
-    if (progress && (i + 1) % kProgressLines == 0) progress(i + 1, count);
+  } catch (const std::bad_alloc&) {
+    out = std::string();
+    return false;
   }
-  if (error == 0) error = file.FinishWriting();
-  unconverted = file.UnconvertedChars();
-  StdFile& out = file.File();
-  const int closeError = out.Close();
-  if (error == 0) error = closeError;
-  file.Close();
-  return error;
+  unconverted = encoder.UnconvertedChars();
+  return true;
 }
 
 }  // namespace VKEditor

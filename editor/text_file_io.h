@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -52,12 +53,12 @@ struct TLoadResult {
 TLoadResult LoadTextFile(const Westring& path, TFileFormat& format, CLineBuffer& lines,
                          const LoadProgress& progress = nullptr);
 
-// Writes the lines into the file at path (created or truncated) in format:
-// every line with its break but the last. unconverted receives the number
-// of characters the code page could not represent, written as '?'.
-// Returns 0 or the errno of the first failure.
-int WriteTextFile(const Westring& path, const TFileFormat& format, const CLineBuffer& lines, int& unconverted,
-                  const SaveProgress& progress = nullptr);
+// The whole file as bytes in format, put together in out before any file
+// is touched: every line with its break but the last. unconverted
+// receives the number of characters the code page could not represent,
+// written as '?'. False (out empty) when there was no memory for it.
+bool EncodeTextFile(const TFileFormat& format, const CLineBuffer& lines, std::string& out, int& unconverted,
+                    const SaveProgress& progress = nullptr);
 
 // Whether c stands for a byte kept as it was: U+DC00 + the byte, for a
 // byte that the code page does not define (or that is not UTF-8).

@@ -453,19 +453,19 @@ int TextFile::StartWriting() {
   return error;
 }
 
-void TextFile::Encode(const wchar_t* text, int count) {
-  auto put32 = [this](uint32_t c, bool bigEndian) {
+void TextFile::Encode(const wchar_t* text, int count, std::string& encoded) {
+  auto put32 = [&encoded](uint32_t c, bool bigEndian) {
     if (bigEndian) {
-      encoded_ += char(c >> 24), encoded_ += char(c >> 16), encoded_ += char(c >> 8), encoded_ += char(c);
+      encoded += char(c >> 24), encoded += char(c >> 16), encoded += char(c >> 8), encoded += char(c);
     } else {
-      encoded_ += char(c), encoded_ += char(c >> 8), encoded_ += char(c >> 16), encoded_ += char(c >> 24);
+      encoded += char(c), encoded += char(c >> 8), encoded += char(c >> 16), encoded += char(c >> 24);
     }
   };
-  auto put16 = [this](uint32_t u, bool bigEndian) {
+  auto put16 = [&encoded](uint32_t u, bool bigEndian) {
     if (bigEndian) {
-      encoded_ += char(u >> 8), encoded_ += char(u);
+      encoded += char(u >> 8), encoded += char(u);
     } else {
-      encoded_ += char(u), encoded_ += char(u >> 8);
+      encoded += char(u), encoded += char(u >> 8);
     }
   };
   switch (kind_) {
@@ -491,32 +491,36 @@ void TextFile::Encode(const wchar_t* text, int count) {
     }
     case EncodingKind::UTF8: {
       const Estring bytes = Utf8Encode(text, count);
-      encoded_.append(bytes.c_str(), size_t(bytes.Length()));
+      encoded.append(bytes.c_str(), size_t(bytes.Length()));
       break;
     }
     case EncodingKind::CodePage: {
       Estring bytes;
       unconvertedChars_ += WideToCodePageReplacing(codePage_, text, count, bytes);
-      encoded_.append(bytes.c_str(), size_t(bytes.Length()));
+      encoded.append(bytes.c_str(), size_t(bytes.Length()));
       break;
     }
     default:
       // Detect reads bytes as they are; they go back the same way.
-      for (int i = 0; i < count; ++i) encoded_ += char(text[i]);
+      for (int i = 0; i < count; ++i) encoded += char(text[i]);
       break;
+  }
+}
+
+void TextFile::EncodeLine(const wchar_t* text, int count, bool addBreak, std::string& out) {
+  if (text && count > 0) Encode(text, count, out);
+  if (addBreak) {
+    if (lineEnd_ == kLineEndLf) {
+      Encode(L"\n", 1, out);
+    } else {
+      Encode(L"\r\n", 2, out);
+    }
   }
 }
 
 int TextFile::WriteLine(const wchar_t* text, int count, bool addBreak) {
   encoded_.clear();
-  if (text && count > 0) Encode(text, count);
-  if (addBreak) {
-    if (lineEnd_ == kLineEndLf) {
-      Encode(L"\n", 1);
-    } else {
-      Encode(L"\r\n", 2);
-    }
-  }
+  EncodeLine(text, count, addBreak, encoded_);
   if (encoded_.empty()) return File().Error();
   return File().Write(encoded_.data(), int(encoded_.size()));
 }

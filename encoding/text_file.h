@@ -102,6 +102,11 @@ class TextFile : public CachedFile {
   int WriteLine(const wchar_t* text, int count, bool addBreak);
   int WriteLine(const Westring& text, bool addBreak) { return WriteLine(text.c_str(), text.Length(), addBreak); }
   int FinishWriting();
+  // The bytes WriteLine writes for a line, appended to out instead: for a
+  // writer that puts the whole text together before it touches a file
+  // (no file need be open). Unconvertible characters count as they do for
+  // WriteLine.
+  void EncodeLine(const wchar_t* text, int count, bool addBreak, std::string& out);
   // Characters the code page could not represent since StartWriting; each
   // was written as '?'.
   int UnconvertedChars() const noexcept { return unconvertedChars_; }
@@ -112,7 +117,7 @@ class TextFile : public CachedFile {
   int DecodeFromFile(int64_t& position);
   // The bytes PrevChar steps back from position in a kind of unit bytes.
   int EndFragment(int64_t position, int unit);
-  void Encode(const wchar_t* text, int count);
+  void Encode(const wchar_t* text, int count, std::string& encoded);
   void GrowLine();
 
   EncodingKind kind_ = EncodingKind::Detect;

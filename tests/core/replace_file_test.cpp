@@ -18,6 +18,7 @@
 
 #include "core/std_file.h"
 #include "core/utf8.h"
+#include "tests/core/run_as_nobody.h"
 
 namespace {
 
@@ -161,6 +162,53 @@ TEST_F(ReplaceFileTest, WhatCannotBeReplacedIsLeftAlone) {
   EXPECT_TRUE(outcome.declined);
   EXPECT_EQ(Get("file"), "old");
   EXPECT_EQ(Names(), (std::set<std::string>{"directory", "file"}));
+}
+
+// ---------------------------------------------------------------- in place
+
+TEST_F(ReplaceFileTest, AFileWithOtherHardLinksIsRewrittenInPlace) {
+  Put("file", std::string(9000, 'o'));
+  ASSERT_EQ(link(Path("file").c_str(), Path("other").c_str()), 0);
+  const std::string text = "shorter now";
+  ReplaceFileOutcome outcome = ReplaceFileWithBytes(Wide("file"), text.data(), text.size());
+  EXPECT_EQ(outcome.error, 0);
+  EXPECT_TRUE(outcome.inPlace);
+  EXPECT_EQ(Get("file"), text);
+  EXPECT_EQ(Get("other"), text) << "the other name sees the new contents";
+  EXPECT_EQ(Names(), (std::set<std::string>{"file", "other"}));
+
+  // A write that fails once writing began leaves the file part new: said so.
+  StdFile::FailWriteOnce(1, EIO);
+  const std::string longer(20000, 'n');
+  outcome = ReplaceFileWithBytes(Wide("other"), longer.data(), longer.size());
+  EXPECT_EQ(outcome.error, EIO);
+  EXPECT_TRUE(outcome.damaged);
+  EXPECT_EQ(Names(), (std::set<std::string>{"file", "other"}));
+  outcome = ReplaceFileWithBytes(Wide("other"), longer.data(), longer.size());
+  EXPECT_EQ(outcome.error, 0);
+  EXPECT_EQ(Get("file"), longer);
+}
+
+TEST_F(ReplaceFileTest, AFileInADirectoryThatTakesNoNewFileIsRewrittenInPlace) {
+  Put("file", "old contents");
+  Put("fixed", "cannot be written");
+  ASSERT_EQ(chmod(Path("file").c_str(), 0666), 0);
+  ASSERT_EQ(chmod(Path("fixed").c_str(), 0444), 0);
+  ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
+  const auto body = [this]() {
+    const std::string text = "new";
+    const ReplaceFileOutcome outcome = ReplaceFileWithBytes(Wide("file"), text.data(), text.size());
+    if (outcome.error != 0 || !outcome.inPlace) return 1;
+    if (Get("file") != text || Names() != std::set<std::string>{"file", "fixed"}) return 2;
+    // A file it may not write either: refused before anything changed.
+    const ReplaceFileOutcome refused = ReplaceFileWithBytes(Wide("fixed"), text.data(), text.size());
+    if (refused.error != EACCES || refused.damaged || Get("fixed") != "cannot be written") return 3;
+    // Nor can a new file be made there.
+    if (ReplaceFileWithBytes(Wide("new"), text.data(), text.size()).error != EACCES) return 4;
+    return 0;
+  };
+  EXPECT_EQ(geteuid() == 0 ? RunAsNobody(body) : body(), 0);
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
 }
 
 }  // namespace

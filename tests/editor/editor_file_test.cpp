@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/run_as_nobody.h"
 #include "tests/editor/editor_test_support.h"
 
 using namespace VKEditor;
@@ -154,7 +155,7 @@ TEST_F(EditorTest, AFileLargerThanMemoryIsRefusedBeforeItIsRead) {
   ASSERT_EQ(truncate((dir_ / "huge.txt").c_str(), int64_t(4) << 40), 0);
   Key(KC_ENTER);
   bool refused = false;
-  SetIdleHook([&] {
+  Watch([&] {
     if (OnScreen(L"out of memory") && OnScreen(L"The file needs about 16777216 MB")) refused = true;
   });
   EXPECT_FALSE(OpenFile("huge.txt"));
@@ -168,7 +169,7 @@ TEST_F(EditorTest, WhatCannotBeReadIsNotEdited) {
     SCOPED_TRACE(name);
     Key(KC_ENTER);
     bool told = false;
-    SetIdleHook([&] {
+    Watch([&] {
       if (OnScreen(L"Is a directory") || OnScreen(L"Invalid argument")) told = true;
     });
     EXPECT_FALSE(OpenFile(name));
@@ -308,6 +309,59 @@ TEST_F(EditorTest, ModeAndHardLinksAreKept) {
   Run();
   ASSERT_TRUE(Ed().Save());
   EXPECT_EQ(Mode("plain.txt"), 0604u);
+}
+
+TEST_F(EditorTest, AFailedRewriteInPlaceSaysTheFileMayBeIncomplete) {
+  dir_.Put("linked.txt", "first\nsecond\n");
+  ASSERT_EQ(link((dir_ / "linked.txt").c_str(), (dir_ / "alias.txt").c_str()), 0);
+  ASSERT_TRUE(OpenFile("linked.txt"));
+  Type(L"new ");
+  Run();
+  StdFile::FailWriteOnce(1, EIO);
+  Key(KC_ENTER);
+  bool told = false;
+  Watch([&] {
+    if (OnScreen(L"Error writing text file: Input/output error") && OnScreen(L"may be incomplete")) told = true;
+  });
+  EXPECT_FALSE(Ed().Save());
+  EXPECT_TRUE(told) << Screen();
+  EXPECT_TRUE(Ed().IsModified()) << "the text is still to be saved";
+  SetIdleHook(nullptr);
+  ASSERT_TRUE(Ed().Save());
+  EXPECT_EQ(dir_.Get("alias.txt"), "new first\nsecond\n");
+}
+
+TEST_F(EditorTest, AFileInADirectoryThatTakesNoNewFileIsSavedInPlace) {
+  dir_.Put("notes.txt", "old\n");
+  ASSERT_EQ(chmod((dir_ / "notes.txt").c_str(), 0666), 0);
+  ASSERT_EQ(chmod((dir_ / "").c_str(), 0555), 0);
+  const auto body = [this]() {
+    if (!OpenFile("notes.txt")) return 1;
+    Type(L"kept ");
+    Run();
+    if (!Ed().Save()) return 2;
+    if (dir_.Get("notes.txt") != "kept old\n") return 3;
+    if (Names(dir_ / "") != std::vector<std::string>{"notes.txt"}) return 4;
+    return 0;
+  };
+  EXPECT_EQ(geteuid() == 0 ? RunAsNobody(body) : body(), 0);
+  ASSERT_EQ(chmod((dir_ / "").c_str(), 0755), 0);
+}
+
+TEST_F(EditorTest, AFileThatCannotBeReadIsNotEntered) {
+  dir_.Put("secret.txt", "hidden\n");
+  ASSERT_EQ(chmod((dir_ / "secret.txt").c_str(), 0), 0);
+  ASSERT_EQ(chmod((dir_ / "").c_str(), 0755), 0);
+  Key(KC_ENTER);
+  const auto body = [this]() {
+    bool told = false;
+    Watch([&] {
+      if (OnScreen(L"Permission denied") && OnScreen(L"secret.txt")) told = true;
+    });
+    if (OpenFile("secret.txt")) return 1;
+    return told ? 0 : 2;
+  };
+  EXPECT_EQ(geteuid() == 0 ? RunAsNobody(body) : body(), 0);
 }
 
 TEST_F(EditorTest, AReadOnlyFileIsSavedOnlyAfterYes) {

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +78,15 @@ class EditorTest : public UiTest {
   void Close() {
     if (editor_) editor_->Close();
     editor_.reset();
+  }
+
+  // Calls look whenever the editor or a dialog waits for a key, and still
+  // ends a dialog that waits for a key no test queued.
+  void Watch(const std::function<void()>& look) {
+    SetIdleHook([this, look] {
+      look();
+      Idle();
+    });
   }
 
   CEditor& Ed() { return *editor_; }
