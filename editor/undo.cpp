@@ -16,6 +16,7 @@ uint64_t NewChangeId() noexcept {
 
 void TUndoStack::Push(UndoItem* item) {
   while (Count() >= kLimit) {
+    floorId_ = At(0)->id;
     Seek(0);
     DeleteCurrent();
   }
@@ -30,11 +31,13 @@ UndoItem* TUndoStack::Pop() noexcept {
 
 uint64_t TUndoStack::TopId() const noexcept {
   const UndoItem* top = Top();
-  return top ? top->id : 0;
+  return top ? top->id : floorId_;
 }
 
 void TUndoStack::TakeFrom(TUndoStack& other) {
   Clear();
+  floorId_ = other.floorId_;
+  other.floorId_ = 0;
   // Oldest first, so that the order stays.
   std::vector<UndoItem*> items;
   while (UndoItem* item = other.Pop()) items.push_back(item);

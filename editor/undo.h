@@ -56,11 +56,20 @@ class TUndoStack : public TObjectStore<UndoItem> {
   UndoItem* Top() const noexcept { return At(Count() - 1); }
   // The caller owns the item; null when empty.
   UndoItem* Pop() noexcept;
-  // The top item's id, 0 when empty.
+  // The top item's id; when empty, the id of the last item dropped from
+  // the bottom (the change the text then stands at), or 0.
   uint64_t TopId() const noexcept;
-  void Clear() { FreeAll(); }
+  void Clear() {
+    FreeAll();
+    floorId_ = 0;
+  }
   // Takes every item of other, which is left empty.
   void TakeFrom(TUndoStack& other);
+
+ private:
+  // Undoing every item left comes back to the change under the oldest
+  // item, not to the text as loaded, once older items were dropped.
+  uint64_t floorId_ = 0;
 };
 
 // Applies item to lines and returns its inverse (the caller owns it), or
