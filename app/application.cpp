@@ -22,6 +22,7 @@
 #include "ui/help.h"
 #include "settings/settings.h"
 #include "app/settings_file.h"
+#include "app/edit_commands.h"
 #include "app/view_commands.h"
 #include "console/console.h"
 #include "panels/cursor_motion.h"
@@ -214,6 +215,7 @@ bool CApplication::StartUp() {
   });
   SetMenuHelpHook(ShowMenuHelp);
   InstallViewCommands();
+  InstallEditCommands();
   InstallFieldHistories();
   InstallTreeCacheHooks();
   InstallArchiveSupport();
@@ -237,6 +239,7 @@ bool CApplication::StartUp() {
   // The viewer and editor are separate modes: with -v or -e the panels are
   // never shown and the program ends when they return.
   if (!options_.viewFile.IsEmpty()) ViewStartupFile(options_.viewFile);
+  if (!options_.editFile.IsEmpty()) EditStartupFile(options_.editFile);
   if (!options_.viewFile.IsEmpty() || !options_.editFile.IsEmpty()) return false;
 
   History().Load(UserDataFile("hst"), g_settings.maxHist, g_settings.maxFieldHist);
@@ -622,6 +625,10 @@ void CApplication::Dispatch(KeyCode key, const MouseEvent& mouse) {
     return;
   }
   if (HandleViewCommand(panels_, key, mouse)) { redrawLevel_ = 2; return; }
+  if (HandleEditCommand(panels_, key)) {
+    redrawLevel_ = 2;
+    return;
+  }
   if (HandleFileCommand(panels_, key, mouse)) {
     redrawLevel_ = 2;
     return;

@@ -3,23 +3,15 @@
 #include <chrono>
 #include <thread>
 
+#include "app/entry_programs.h"
 #include "app/panel_pair.h"
 #include "archive/member_extract_command.h"
 #include "console/console.h"
-#include "core/utf8.h"
-#include "editor/edit_file.h"
 #include "fileops/panel_command.h"
 #include "panels/cursor_motion.h"
 #include "panels/panel.h"
-#include "settings/environment.h"
 #include "settings/settings.h"
-#include "shell/command_execution.h"
 #include "shell/command_run.h"
-#include "shell/shell_quote.h"
-#include "ui/dialog.h"
-#include "ui/push_button.h"
-#include "ui/static_text.h"
-#include "ui/string_field.h"
 #include "ui/win.h"
 #include "usermenu/associations.h"
 #include "viewer/view_file.h"
@@ -28,18 +20,7 @@ namespace {
 
 constexpr KeyCode kAltF3 = 0x1006A, kShiftF3 = 0x30056;
 constexpr KeyCode kAltUp = 0x10098, kAltDown = 0x100A0;
-constexpr int kMaxTypedName = 512;
 constexpr int kNoMoreFilesMs = 500;
-
-// What the command line shows before a command, as the main loop draws it.
-Westring Prompt(CPanelPair& panels) {
-  if (!g_settings.pathPrompt) return Westring(L">");
-  Westring path = panels.PromptDirectory();
-  const int room = g_console->Columns() / 2 - 1;
-  if (path.Length() > room) path = path.Right(room);
-  path.Append(L'>');
-  return path;
-}
 
 bool IsViewable(const entry* e) { return e && !IsDirectoryEntry(*e); }
 
@@ -82,22 +63,6 @@ void ViewFromPanel(Panel& panel) {
   if (index != panel.CurrentIndex()) SetPanelCursor(panel, index);
 }
 
-// A viewer command of the settings (Viewer, Viewer2) on the entry.
-void RunViewerCommand(CPanelPair& panels, const Westring& viewer, const entry& e) {
-  const Panel& panel = panels.Active();
-  if (!panel.archive) {
-    // The full path, so that a name beginning with "-" is no option.
-    const Westring command = viewer + L" " + ShellQuote(EntryPath(panel, e));
-    ExecuteCommand(panels, command, Prompt(panels) + command);
-    return;
-  }
-  TExtractedMember member;
-  if (!ExtractArchiveMember(panel, e, member)) return;
-  const Westring command = viewer + L" " + ShellQuote(member.file);
-  ExecuteCommand(panels, command, Prompt(panels) + command);
-  RemoveExtractedMember(member);
-}
-
 bool ViewCurrent(CPanelPair& panels, bool alternate) {
   Panel& panel = panels.Active();
   if (!panel.shown || panel.content != kPanelShowsFiles) return false;
@@ -107,13 +72,13 @@ bool ViewCurrent(CPanelPair& panels, bool alternate) {
   if (IsDirectoryEntry(*e)) return false;
   if (alternate) {
     if (!g_settings.viewer2.IsEmpty()) {
-      RunViewerCommand(panels, g_settings.viewer2, *e);
+      RunProgramOnEntry(panels, g_settings.viewer2, *e, false);
       return true;
     }
   } else {
-    if (RunAssociation(panels, kViewerAssociations, Prompt(panels))) return true;
+    if (RunAssociation(panels, kViewerAssociations, CommandPrompt(panels))) return true;
     if (!g_settings.viewer.IsEmpty()) {
-      RunViewerCommand(panels, g_settings.viewer, *e);
+      RunProgramOnEntry(panels, g_settings.viewer, *e, false);
       return true;
     }
   }
@@ -122,24 +87,8 @@ bool ViewCurrent(CPanelPair& panels, bool alternate) {
 }
 
 void ViewNamedFile(CPanelPair& panels) {
-  Panel& panel = panels.Active();
-  const entry* e = panel.Current();
-  Westring text = e && !IsParentEntry(*e) ? Westring(e->name) : Westring();
-  Dialog dialog(74, 6, Colour(kColourMessages), Westring(), kQuarterUp);
-  dialog.Add<StaticText>(1, 0, Westring(L"View the file:"));
-  auto* field = dialog.Add<StringField>(1, 1, kNewGroup, &text, 70, kMaxTypedName);
-  dialog.Add<PushButton>(27, 3, kNewGroup, Westring(L"_OK"), 13);
-  dialog.Add<PushButton>(35, 3, kSameGroup, Westring(L"Cancel"), 27);
-  dialog.SetFocus(field->Index());
-  if (dialog.Run() != 13) return;
-  dialog.CommitAll();
-  dialog.Hide();
-  text.Trim();
-  if (text.IsEmpty()) return;
-  const Westring expanded = PathFromBytes(ExpandPath(ToUtf8(text), ProcessEnvironment()));
   Westring path;
-  if (!PathFromPanel(expanded, panel.directory, path)) path = expanded;
-  ViewFile(path);
+  if (AskFileToOpen(panels, Westring(L"View the file:"), path)) ViewFile(path);
 }
 
 }  // namespace
@@ -192,9 +141,6 @@ Westring ShellUnquote(const Westring& text) {
 }
 
 void InstallViewCommands() {
-  // Alt+F4 and Shift+F4 in the viewer: the editor on the same file, its
-  // cursor at the viewer's top line.
-  g_viewerEditHook = [](const Westring& fileName, int64_t offset) { EditFile(fileName, offset); };
   g_commandViewHook = [](const Westring& arguments) {
     Westring name = ShellUnquote(arguments);
     name.Trim();
