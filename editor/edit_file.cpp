@@ -10,6 +10,7 @@
 #include "core/utf8.h"
 #include "editor/editor.h"
 #include "settings/settings.h"
+#include "viewer/viewer_shared.h"
 
 Westring AbsoluteEditPath(const Westring& path) {
   Westring full = path;
@@ -65,4 +66,9 @@ bool EditFile(const Westring& path, int64_t startOffset, int markLength) {
   console.SetCursorPosition(cursorColumn, cursorLine);
   console.SetCursorSize(cursorSize);
   return ran;
+}
+
+bool EditFileAtMatch(const Westring& path, int64_t offset, const Westring& searchText) {
+  if (!searchText.IsEmpty()) g_viewerSearchString = searchText;
+  return EditFile(path, offset, searchText.Length());
 }

@@ -8,6 +8,7 @@
 #include "editor/editor.h"
 #include "encoding/code_page_text.h"
 #include "settings/settings.h"
+#include "ui/message_box.h"
 
 namespace VKEditor {
 
@@ -27,13 +28,6 @@ const char* const kLabels[8][10] = {
 
 // Columns the status line keeps for everything after the file name.
 constexpr int kStatusTail = 52;
-
-// The end of a path, which names the file, when it does not fit.
-Westring ShortenedName(const Westring& name, int width) {
-  if (name.Length() <= width) return name;
-  if (width <= 3) return name.Right(std::max(0, width));
-  return Westring(L"...") + name.Right(width - 3);
-}
 
 inline wchar_t Shown(wchar_t c) { return c == 0 || c == 7 || c == 8 ? L' ' : c; }
 
@@ -56,7 +50,9 @@ void CEditor::DrawStatus() {
   const int columns = console.Columns();
   Westring text(L"Edit: ");
   const int room = std::max(8, columns - kStatusTail);
-  Westring name = ShortenedName(fileName_, room);
+  // Shortened in the middle, as the viewer does: both the top of the path
+  // and the file name stay.
+  Westring name = ShortenMiddle(fileName_, room);
   name.JustifyLeft(room);
   text.Append(name);
 
