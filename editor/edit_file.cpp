@@ -9,8 +9,8 @@
 #include "console/console.h"
 #include "core/utf8.h"
 #include "editor/editor.h"
+#include "editor/viewer_shared.h"
 #include "settings/settings.h"
-#include "viewer/viewer_shared.h"
 
 Westring AbsoluteEditPath(const Westring& path) {
   Westring full = path;

@@ -56,13 +56,18 @@ class CEditor {
   const Westring& FileName() const noexcept { return fileName_; }
   const TFileFormat& Format() const noexcept { return format_; }
   TTextPos Cursor() const noexcept { return cursor_; }
+  int TopLine() const noexcept { return topLine_; }
   int CursorColumn() const { return ColumnOf(cursor_.line, cursor_.ch); }
   bool IsModified() const noexcept;
   bool HasBlock() const noexcept { return blockMarked_; }
   TTextPos BlockStart() const noexcept { return blockStart_; }
   TTextPos BlockEnd() const noexcept { return blockEnd_; }
+  int UndoCount() const noexcept { return undo_.Count(); }
+  int RedoCount() const noexcept { return redo_.Count(); }
   bool IsNewFile() const noexcept { return newFile_; }
   bool IsHighlighting() const noexcept { return highlight_; }
+  bool HasEnded() const noexcept { return ended_; }
+  TTextPos Bookmark(int index) const noexcept { return bookmarks_[index % 10]; }
 
  private:
   // ---- view

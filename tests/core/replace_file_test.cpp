@@ -18,7 +18,7 @@
 
 #include "core/std_file.h"
 #include "core/utf8.h"
-#include "tests/core/run_as_nobody.h"
+#include "tests/support/run_as_nobody.h"
 
 namespace {
 

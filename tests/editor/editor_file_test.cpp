@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/run_as_nobody.h"
 #include "tests/editor/editor_test_support.h"
+#include "tests/support/run_as_nobody.h"
 
 using namespace VKEditor;
 
