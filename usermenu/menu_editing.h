@@ -9,8 +9,8 @@
 
 class IPanelPair;
 
-// The internal editor, EditFile(path, 0); the program does not set it yet,
-// so EditFile goes on to the "$edit" hook and Editor2.
+// The internal editor, EditFile(path, 0), which the program sets at start;
+// without it EditFile goes on to the "$edit" hook and Editor2.
 extern std::function<void(const Westring& path, int flags)> g_editFileHook;
 
 // Opens path in the editor, as F4 would: the Editor setting when it is set,
