@@ -177,6 +177,18 @@ TEST_F(EditorTest, WhatCannotBeReadIsNotEdited) {
   }
 }
 
+TEST_F(EditorTest, AKeyPressedWhileReadingCancelsTheLoad) {
+  // Large enough for the progress to be asked after the first megabyte.
+  std::string text;
+  while (text.size() < 2 << 20) text += std::string(63, 'x') + "\n";
+  dir_.Put("long.txt", text);
+  Key('q');
+  EXPECT_FALSE(OpenFile("long.txt"));
+  EXPECT_TRUE(console_.Queue().IsEmpty()) << "the key that cancelled is not typed later";
+  ASSERT_TRUE(OpenFile("long.txt"));
+  EXPECT_EQ(Ed().Lines().Count(), (2 << 20) / 64 + 1);
+}
+
 // ---------------------------------------------------------------- line ends
 
 TEST_F(EditorTest, ACrLfFileStaysCrLfAndAltUTurnsItIntoLf) {
