@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The editor in the real window: F4 on a file opens it, typed text goes in,
 # F2 saves it, Esc returns to the panels, and the file on the disk holds the
-# new text; vk -e edits a file alone and ends with Esc.
+# new text; vk -e edits a file alone and ends with Shift+F10.
 set -euo pipefail
 VK=$1
 . "$(dirname "$0")/lib.sh"
@@ -13,10 +13,7 @@ mkdir "$SCRATCH/files"
 printf 'first line\r\nsecond line\r\n' >"$SCRATCH/files/notes.txt"
 
 export VK_SCREEN_DUMP="$SCRATCH/screen.txt"
-"$VK" -l "$SCRATCH/files" -r "$SCRATCH/files" 2>"$SCRATCH/stderr" &
-VK_PID=$!
-WID=$(find_window_of "$VK_PID")
-[ -n "$WID" ] || { echo "vk shows no window" >&2; exit 1; }
+start_vk "$VK" -l "$SCRATCH/files" -r "$SCRATCH/files"
 wait_for_screen "$VK_SCREEN_DUMP" "4Edit"
 wait_for_screen "$VK_SCREEN_DUMP" "notes.txt"
 xdotool windowfocus --sync "$WID" 2>/dev/null || true
@@ -45,20 +42,12 @@ actual=$(od -c <"$SCRATCH/files/notes.txt")
 # Saved through a temporary file that took the old one's place: none is left.
 [ "$(ls -A "$SCRATCH/files")" = "notes.txt" ] || { echo "left behind: $(ls -A "$SCRATCH/files")" >&2; exit 1; }
 
-xdotool key F10
-wait_for_screen "$VK_SCREEN_DUMP" "Are you sure you want to exit VK/L ?"
-xdotool type y
-status=0
-wait_for_exit "$VK_PID" || status=$?
-VK_PID=
-[ "$status" -eq 0 ] || { echo "vk ended with status $status" >&2; cat "$SCRATCH/stderr" >&2; exit 1; }
+quit_vk y
+expect_vk_ends_well vk
 
 # vk -e: the editor alone on a new file; Shift+F10 saves and ends the program.
 rm -f "$VK_SCREEN_DUMP"
-"$VK" -e "$SCRATCH/files/new file.txt" 2>"$SCRATCH/stderr" &
-VK_PID=$!
-WID=$(find_window_of "$VK_PID")
-[ -n "$WID" ] || { echo "vk -e shows no window" >&2; exit 1; }
+start_vk "$VK" -e "$SCRATCH/files/new file.txt"
 wait_for_screen "$VK_SCREEN_DUMP" "File does not exist, Create?"
 xdotool windowfocus --sync "$WID" 2>/dev/null || true
 xdotool type y
@@ -66,9 +55,6 @@ wait_for_screen "$VK_SCREEN_DUMP" "/new file.txt "
 xdotool type --delay 20 "hello"
 wait_for_screen "$VK_SCREEN_DUMP" "*  Line 1     Col 6"
 xdotool key shift+F10
-status=0
-wait_for_exit "$VK_PID" || status=$?
-VK_PID=
-[ "$status" -eq 0 ] || { echo "vk -e ended with status $status" >&2; cat "$SCRATCH/stderr" >&2; exit 1; }
+expect_vk_ends_well "vk -e"
 [ "$(cat "$SCRATCH/files/new file.txt")" = "hello" ] || { echo "vk -e did not save the new file" >&2; exit 1; }
 echo "ok"

@@ -106,3 +106,19 @@ quit_vk() {
   wait_for_screen "$VK_SCREEN_DUMP" "Are you sure you want to exit VK/L ?"
   xdotool key "$1"
 }
+
+# start_vk <vk> <arguments...>: starts vk in the background with its
+# standard error in $SCRATCH/stderr; sets VK_PID and WID (its window).
+start_vk() {
+  "$@" 2>"$SCRATCH/stderr" &
+  VK_PID=$!
+  WID=$(find_window_of "$VK_PID")
+  [ -n "$WID" ] || { echo "$* shows no window" >&2; return 1; }
+}
+
+# expect_vk_ends_well [what]: waits for the vk started as VK_PID and fails
+# unless it ended with status 0.
+expect_vk_ends_well() {
+  wait_for_vk
+  [ "$VK_STATUS" -eq 0 ] || { echo "${1:-vk} ended with status $VK_STATUS" >&2; cat "$SCRATCH/stderr" >&2; return 1; }
+}
