@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/edit_file.h"
 #include "tests/editor/editor_test_support.h"
 #include "tests/support/run_as_nobody.h"
 
@@ -473,6 +474,23 @@ TEST_F(EditorTest, StartingAtAByteOffsetMarksTheMatch) {
   EXPECT_EQ(Ed().Cursor().ch, 3);
   EXPECT_TRUE(Ed().HasBlock());
   EXPECT_EQ(Ed().BlockEnd().ch, 9);
+}
+
+TEST_F(EditorTest, FileFindOpensTheEditorAtAMatchThatShiftF7GoesOnFrom) {
+  dir_.Put("found.txt", "first\nd\xc3\xa4 needle here\nand a needle\n");
+  int step = 0;
+  Watch([&] {
+    if (step == 0 && OnScreen(L"Line 2     Col 4")) {
+      ++step;
+      Key(0x3005A);  // Shift+F7
+    } else if (step == 1 && OnScreen(L"Line 3     Col 7")) {
+      ++step;
+      Key(KC_ESC);
+    }
+  });
+  EXPECT_TRUE(EditFileAtMatch(dir_.Wide("found.txt"), 6 + 4, Westring(L"needle")));
+  EXPECT_EQ(step, 2) << Screen();
+  EXPECT_EQ(std::wstring(g_viewerSearchString.c_str()), L"needle");
 }
 
 }  // namespace
