@@ -125,8 +125,9 @@ TEST_F(UserMenuKeys, ShiftF7PacksTheTaggedFiles) {
 
 TEST_F(UserMenuKeys, EditUserMenuStartsFromTheSharedDefault) {
   std::vector<std::string> edited;
-  g_editFileHook = [&](const Westring& path, int) { edited.push_back(Utf8(path)); };
   Start();
+  // In place of the internal editor the program installed.
+  g_editFileHook = [&](const Westring& path, int) { edited.push_back(Utf8(path)); };
   SetSharedMenuFile(Westring(VKL_SOURCE_DIR "/data/vk.mnu"));
   Press({menucmd::kEditUserMenu});
   const std::string main = Utf8(UserDataFile("mnu"));
@@ -146,8 +147,8 @@ TEST_F(UserMenuKeys, EditUserMenuStartsFromTheSharedDefault) {
 
 TEST_F(UserMenuKeys, AnEditorSetByTheSettingsComesFirst) {
   bool internal = false;
-  g_editFileHook = [&](const Westring&, int) { internal = true; };
   Start();
+  g_editFileHook = [&](const Westring&, int) { internal = true; };
   g_settings.editor = Westring(L"printf '%s\\n' > edited.txt");
   WriteFile(leftDir_ / "vk.mnu", "d: Here\n");
   Press({menucmd::kEditUserMenu});
@@ -156,11 +157,11 @@ TEST_F(UserMenuKeys, AnEditorSetByTheSettingsComesFirst) {
 }
 
 TEST_F(UserMenuKeys, EditAssociationsReadsThemAgain) {
+  Start();
   g_editFileHook = [](const Westring& path, int) {
     const std::string file = Utf8(path);
     WriteFile(file, ReadFile(file) + "\r\n[Viewer Associations]\r\n*.pic: display\r\n");
   };
-  Start();
   ASSERT_FALSE(PathExists(home_ / "vk.ini"));
   Press({menucmd::kEditAssociations});
   // Written first, so that there was something to edit.
