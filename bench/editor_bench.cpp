@@ -2,7 +2,8 @@
 // the same run:
 //
 //   load    a 100 MiB UTF-8 text file opened in the editor, against wc -l
-//           of the same file (goal: a ratio of at most 4);
+//           of the same file (goal: a ratio of at most 4), in wall time
+//           and in processor time (steadier on a shared machine);
 //   memory  what the process holds more while an ASCII file of the same
 //           size is loaded, per byte of the file (goal: at most 6; the
 //           lines are wide characters, 4 bytes each, plus the records);
@@ -18,8 +19,10 @@
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,8 +49,24 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
+// Wall and processor seconds: on a machine that others share, the
+// processor time of each side is the steadier figure.
+struct TCost {
+  double wall = 1e30, cpu = 1e30;
+  void KeepBest(const TCost& other) {
+    wall = std::min(wall, other.wall);
+    cpu = std::min(cpu, other.cpu);
+  }
+};
+
+double ProcessCpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // wc -l on the file, its output thrown away.
-double WcLines(const std::string& path) {
+TCost WcLines(const std::string& path) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -57,12 +76,17 @@ double WcLines(const std::string& path) {
   char* argv[] = {wc, option, name.data(), nullptr};
   const auto start = Clock::now();
   pid_t pid = 0;
-  if (posix_spawnp(&pid, "wc", &actions, nullptr, argv, environ) != 0) return -1;
+  TCost cost;
+  if (posix_spawnp(&pid, "wc", &actions, nullptr, argv, environ) != 0) return cost;
   int status = 0;
-  waitpid(pid, &status, 0);
-  const double seconds = Seconds(start);
+  rusage usage;
+  wait4(pid, &status, 0, &usage);
   posix_spawn_file_actions_destroy(&actions);
-  return status == 0 ? seconds : -1;
+  if (status != 0) return cost;
+  cost.wall = Seconds(start);
+  cost.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+             double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  return cost;
 }
 
 int64_t ResidentBytes() {
@@ -80,13 +104,18 @@ int64_t FileSize(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? int64_t(st.st_size) : 0;
 }
 
-// Opens path in a fresh editor; the seconds it took, or -1.
-double OpenEditor(std::unique_ptr<VKEditor::CEditor>& editor, const std::string& path) {
+// Opens path in a fresh editor; what it cost (left at "never" when it
+// failed).
+TCost OpenEditor(std::unique_ptr<VKEditor::CEditor>& editor, const std::string& path) {
   editor.reset(new VKEditor::CEditor);
   const auto start = Clock::now();
-  if (!editor->Open(PathFromBytes(path.c_str()))) return -1;
+  const double cpu = ProcessCpuSeconds();
+  TCost cost;
+  if (!editor->Open(PathFromBytes(path.c_str()))) return cost;
   editor->Draw();
-  return Seconds(start);
+  cost.wall = Seconds(start);
+  cost.cpu = ProcessCpuSeconds() - cpu;
+  return cost;
 }
 
 // Fresh memory of bytes, taken and touched as the line pool takes it: on a
@@ -108,7 +137,8 @@ double FreshMemory(size_t bytes) {
 
 void Load(const std::string& path) {
   WcLines(path);  // brings the file into the page cache
-  double wc = 1e30, load = 1e30, fresh = 1e30;
+  TCost wc, load;
+  double fresh = 1e30;
   std::unique_ptr<VKEditor::CEditor> editor;
   OpenEditor(editor, path);
   const size_t bytes = editor->Lines().LiveBytes();
@@ -117,17 +147,19 @@ void Load(const std::string& path) {
   // Each right before the load, so that both find the memory in the same
   // state.
   for (int run = 0; run < 5; ++run) {
-    wc = std::min(wc, WcLines(path));
+    wc.KeepBest(WcLines(path));
     fresh = std::min(fresh, FreshMemory(bytes));
-    load = std::min(load, OpenEditor(editor, path));
+    load.KeepBest(OpenEditor(editor, path));
     editor->Close();
     editor.reset();
   }
   const double mib = double(FileSize(path)) / (1 << 20);
   printf("load %.0f MiB UTF-8:   wc -l %.3f s   editor %.3f s (%.0f MiB/s)   ratio %.2f (goal <= 4)\n"
+         "    processor time: wc -l %.3f s   editor %.3f s   ratio %.2f\n"
          "    of which fresh memory for the %.0f MiB of lines %.3f s (a bare loop touching it); the rest %.3f s, "
          "ratio %.2f\n",
-         mib, wc, load, mib / load, load / wc, double(bytes) / (1 << 20), fresh, load - fresh, (load - fresh) / wc);
+         mib, wc.wall, load.wall, mib / load.wall, load.wall / wc.wall, wc.cpu, load.cpu, load.cpu / wc.cpu,
+         double(bytes) / (1 << 20), fresh, load.wall - fresh, (load.wall - fresh) / wc.wall);
 }
 
 void Memory(const std::string& path) {
