@@ -23,6 +23,7 @@
 #include "settings/settings.h"
 #include "app/settings_file.h"
 #include "app/edit_commands.h"
+#include "app/entry_programs.h"
 #include "app/view_commands.h"
 #include "console/console.h"
 #include "panels/cursor_motion.h"
@@ -262,15 +263,7 @@ bool CApplication::StartUp() {
   return true;
 }
 
-Westring CApplication::Prompt() {
-  if (!g_settings.pathPrompt) return Westring(L">");
-  Westring path = panels_.PromptDirectory();
-  const int room = g_console->Columns() / 2 - 1;
-  // A long path keeps its end, the part that tells where one is.
-  if (path.Length() > room) path = path.Right(room);
-  path.Append(L'>');
-  return path;
-}
+Westring CApplication::Prompt() { return CommandPrompt(panels_); }
 
 void CApplication::DrawKeyBar() {
   keyBar_.Draw(*g_console, CFunctionKeyBar::LabelSetOf(g_reportedShiftState), Colour(kColourCommandLine),

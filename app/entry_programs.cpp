@@ -25,6 +25,7 @@ Westring CommandPrompt(CPanelPair& panels) {
   if (!g_settings.pathPrompt) return Westring(L">");
   Westring path = panels.PromptDirectory();
   const int room = g_console->Columns() / 2 - 1;
+  // A long path keeps its end, the part that tells where one is.
   if (path.Length() > room) path = path.Right(room);
   path.Append(L'>');
   return path;
