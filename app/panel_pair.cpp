@@ -10,6 +10,7 @@
 #include "panels/cursor_motion.h"
 #include "panels/panel_layout.h"
 #include "panels/panel_view.h"
+#include "panels/path_parts.h"
 #include "panels/quick_search.h"
 #include "panels/reread.h"
 #include "panels/selection.h"
@@ -120,8 +121,14 @@ void CPanelPair::ReReadBoth() {
 
 bool CPanelPair::ChangeTo(int side, const Westring& directory) {
   Panel& panel = At(side);
+  const Westring left = panel.directory;
   if (!ChangeDirectory(panel, directory)) return false;
   ReRead(panel);
+  // Up the path ("cd ..", a stored or typed ancestor): the cursor goes on
+  // the directory the path came from, as Enter on ".." puts it.
+  const CPathParts from(left), to(panel.directory);
+  if (!panel.archive && !IsTreeStyle(panel.style) && to.Count() < from.Count() && from.CommonCount(to) == to.Count())
+    PutCursorOnLeftDirectory(panel, from.At(to.Count())->c_str(), Rows(panel));
   return true;
 }
 

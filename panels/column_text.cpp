@@ -203,9 +203,19 @@ Westring PermissionsText(unsigned mode) {
   return Westring(text, 9);
 }
 
-Westring OwnerText(uint32_t uid, int width) { return Padded(UserNames().Name(uid), width); }
+// An owner or group cut to a narrow column ends in "~", so that a cut name
+// is never read as another, shorter one.
+Westring VisiblyCut(Westring text, int width) {
+  if (width > 0 && text.Length() > width) {
+    text.Truncate(width - 1);
+    text.Append(L'~');
+  }
+  return Padded(text, width);
+}
 
-Westring GroupText(uint32_t gid, int width) { return Padded(GroupNames().Name(gid), width); }
+Westring OwnerText(uint32_t uid, int width) { return VisiblyCut(UserNames().Name(uid), width); }
+
+Westring GroupText(uint32_t gid, int width) { return VisiblyCut(GroupNames().Name(gid), width); }
 
 Westring ColumnText(const entry& e, PanelColumnKind kind, int width) {
   switch (kind) {

@@ -53,7 +53,7 @@ Westring TimeColumnText(const entry& e, int timeMode);
 // "rwxr-x---" with s/S for set-user-ID and set-group-ID and t/T for sticky.
 Westring PermissionsText(unsigned mode);
 // The user or group name, or the decimal id when there is none, left-
-// justified and cut to width.
+// justified; cut to width with "~" as its last character when longer.
 Westring OwnerText(uint32_t uid, int width);
 Westring GroupText(uint32_t gid, int width);
 

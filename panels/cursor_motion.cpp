@@ -13,7 +13,9 @@ TCursorPlace PlaceCursor(int top, int index, int count, int pageSize) noexcept {
   if (count <= 0) return TCursorPlace{0, 0};
   pageSize = std::max(1, pageSize);
   index = std::clamp(index, 0, count - 1);
-  top = std::clamp(top, 0, count - 1);
+  // A page never starts later than needed to fill it: when the list
+  // fits, its first entry is on the first row.
+  top = std::clamp(top, 0, std::max(0, count - pageSize));
   if (index < top) {
     top = index;
   } else if (index >= top + pageSize) {

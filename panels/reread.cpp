@@ -16,6 +16,7 @@
 #include "panels/change_directory.h"
 #include "panels/expression.h"
 #include "panels/file_finder.h"
+#include "panels/panel_layout.h"
 #include "panels/link_target_cache.h"
 #include "panels/mount_info.h"
 #include "panels/panel.h"
@@ -127,12 +128,19 @@ class FileFilter {
 
 // The cursor back on the entry at index, on the same screen row when the
 // page allows.
+// A page that could show more entries than it does starts no later than
+// it must: a list that fits starts on the first row.
 void PlaceCursorKeepingRow(Panel& panel, int index, int rows) {
   int row = std::max(0, panel.cursorRow);
   if (rows > 0) row = std::min(row, rows - 1);
   row = std::min(row, index);
-  panel.cursorRow = row;
-  panel.top = index - row;
+  int top = index - row;
+  if (rows > 0) {
+    const int page = std::max(rows, PanelLayout(panel).PageSize());
+    top = std::min(top, std::max(0, panel.entries.Count() - page));
+  }
+  panel.top = top;
+  panel.cursorRow = index - top;
 }
 
 void ClampCursor(Panel& panel) {

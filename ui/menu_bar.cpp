@@ -177,6 +177,9 @@ class SavedArea {
 
 class MenuRunner {
  public:
+  // openedByPress: the press on the bar that opened the menu came before
+  // the runner; its release on the bar must not close the menu again.
+  explicit MenuRunner(bool openedByPress) : pressedOnBar_(openedByPress) {}
   ~MenuRunner() {
     box_.Restore();
     bar_.Restore();
@@ -198,7 +201,7 @@ class MenuRunner {
 
   SavedArea bar_, box_;
   bool boxShown_ = false;
-  bool pressedOnBar_ = false;
+  bool pressedOnBar_;
 };
 
 void MenuRunner::DrawBar() {
@@ -427,7 +430,7 @@ KeyCode PullDownMenu(bool startRight, bool keepState, int clickColumn) {
     g_state.item = 0;
     g_state.dropped = true;
   }
-  MenuRunner runner;
+  MenuRunner runner(clickColumn >= 0);
   return runner.Run();
 }
 

@@ -214,14 +214,14 @@ TEST_F(ColumnTextTest, PermissionsShowTheSpecialBits) {
   }
 }
 
-TEST_F(ColumnTextTest, OwnerAndGroupNamesOrNumbersCutToTheColumn) {
+TEST_F(ColumnTextTest, OwnerAndGroupNamesOrNumbersCutVisiblyToTheColumn) {
   // uid and gid 0 are named root on every system the tests run on; the
   // large id names nobody.
   EXPECT_EQ(W(OwnerText(0, 6)), L"root  ");
-  EXPECT_EQ(W(OwnerText(0, 3)), L"roo");
+  EXPECT_EQ(W(OwnerText(0, 3)), L"ro~");  // cut visibly: not a user "roo"
   EXPECT_EQ(W(GroupText(0, 5)), L"root ");
   EXPECT_EQ(W(OwnerText(3999999, 10)), L"3999999   ");
-  EXPECT_EQ(W(GroupText(3999999, 5)), L"39999");
+  EXPECT_EQ(W(GroupText(3999999, 5)), L"3999~");
 }
 
 TEST_F(ColumnTextTest, AFullLineHasItsColumnsAndSeparators) {

@@ -24,7 +24,9 @@ TEST(PlaceCursor, ThePageMovesOnlyAsFarAsNeeded) {
       {"past the end is clamped", 0, 150, 100, 10, 90, 9},
       {"before the start is clamped", 20, -5, 100, 10, 0, 0},
       {"the page stays while the cursor is on it", 50, 59, 100, 10, 50, 9},
-      {"a page left past a shrunken list", 95, 2, 3, 10, 2, 0},
+      {"a page left past a shrunken list", 95, 2, 3, 10, 0, 2},
+      {"a list that fits starts on the first row", 1, 6, 7, 19, 0, 6},
+      {"a long list fills its last page", 95, 99, 100, 10, 90, 9},
       {"empty list", 7, 3, 0, 10, 0, 0},
   };
   for (const Case& c : cases) {

@@ -128,6 +128,13 @@ TEST_F(MenuBarTest, MouseOnTheBarAndInTheBox) {
   Mouse(TConsoleEvent::kButtonRelease, 1, 14, 6);
   EXPECT_EQ(RunMenu(false, false, 12), 0x1003Fu);
 
+  // The main loop took the press that opened the menu: the release on the
+  // same title leaves the menu open, and a later click chooses.
+  Mouse(TConsoleEvent::kButtonRelease, 1, 35, 0);
+  Mouse(TConsoleEvent::kButtonPress, 1, 35, 2);
+  Mouse(TConsoleEvent::kButtonRelease, 1, 35, 2);
+  EXPECT_EQ(RunMenu(false, false, 35), 0x10012Cu);
+
   // A release outside the box closes the menu.
   Mouse(TConsoleEvent::kButtonPress, 1, 70, 20);
   Mouse(TConsoleEvent::kButtonRelease, 1, 70, 20);
