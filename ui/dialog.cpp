@@ -5,6 +5,7 @@
 #include "core/case_table.h"
 #include "settings/settings.h"
 #include "ui/exit_key.h"
+#include "ui/help.h"
 #include "ui/push_button.h"
 
 Dialog::Dialog(int column, int line, int width, int height, Attribute attr, const Westring& title)
@@ -203,7 +204,13 @@ void Dialog::HandleKey(UIEvent& event) {
       result_ = 27;
       return;
     default:
-      if (DialogElement* target = Element(FindHotKey(event))) target->Activate();
+      if (DialogElement* target = Element(FindHotKey(event))) {
+        target->Activate();
+      } else if (event.code == KC_F1) {
+        // A dialog that does not answer F1 itself gets the help topic its
+        // title names.
+        ShowHelpForTitle(Title());
+      }
       return;
   }
 }
