@@ -19,6 +19,7 @@
 #include "shell/command_execution.h"
 #include "app/configuration_dialog.h"
 #include "app/file_commands.h"
+#include "app/panel_key_commands.h"
 #include "ui/help.h"
 #include "settings/settings.h"
 #include "app/settings_file.h"
@@ -107,6 +108,30 @@ constexpr KeyCode kAltF8 = 0x1006F, kAltBackslash = 0x1002B, kAltShiftF8 = 0x300
 constexpr KeyCode kCtrlShiftJ = 0x2000A, kCtrlShiftEnter = 0x3001C;
 
 constexpr KeyCode kCtrlQ = 0x11, kCtrlShiftF5 = 0x30062;
+
+// Every command ends a quick search. Only the keys that build it (Alt with
+// a character that is no command of its own, Alt+BackSpace, Right that
+// completes it), the modifier keys and pointer moves leave it.
+bool KeepsQuickSearch(KeyCode key, const MouseEvent& mouse) {
+  constexpr KeyCode kAltGreyPlus = 0x1004E;
+  switch (key) {
+    case KC_NONE:
+    case KC_SHIFTCHANGE:
+    case KC_ALT_BACKSPACE:
+    case KC_RIGHT:
+      return true;
+    case KC_MOUSE:
+      return mouse.kind != MouseEvent::kLeftPress && mouse.kind != MouseEvent::kRightPress &&
+             mouse.kind != MouseEvent::kLeftDoubleClick && mouse.kind != MouseEvent::kWheel;
+    case kAltBackslash:
+    case kAltEnter:
+    case kAltGreyPlus:
+      return false;
+    default:
+      return (mouse.shift & kShiftAlt) && mouse.character > 0 && mouse.character < 0x10000 && key >= kExtended &&
+             key < KC_SHIFTCHANGE;
+  }
+}
 
 // The file commands that work on the entries of a directory list.
 bool IsEntryCommand(KeyCode key) {
@@ -199,7 +224,8 @@ bool CApplication::StartUp() {
   CConsole& console = *g_console;
   console.GetSize(startColumns_, startLines_);
   SetDateFormatFromLocale();
-  const Westring shared = SharedDataDirectory(programPath_);
+  sharedData_ = SharedDataDirectory(programPath_);
+  const Westring& shared = sharedData_;
   if (!shared.IsEmpty()) SetHelpFile(shared + L"/vk.hlp");
   if (!shared.IsEmpty()) SetSharedMenuFile(shared + L"/vk.mnu");
   // An archiver's output stays on the screen under the panels.
@@ -344,6 +370,30 @@ void CApplication::UpdateMenuMarks() {
       {kRetainDirCount, g_settings.retainCount},
   };
   for (const auto& t : toggles) SetMenuMark(t.command, t.on ? kOptionMark : L' ');
+  // The Left and Right menus mark their panel's view, style and sort order.
+  for (int side = 0; side < 2; ++side) {
+    const Panel& panel = panels_.At(side);
+    const bool right = side == 1;
+    const bool info = panel.content == kPanelShowsInfo;
+    const struct {
+      KeyCode left, right;
+      bool on;
+    } marks[] = {
+        {kLeftInfo, kRightInfo, info},
+        {kLeftBrief, kRightBrief, !info && panel.style == kPanelBrief},
+        {kLeftFull, kRightFull, !info && panel.style == kPanelFull},
+        {kLeftWide, kRightWide, !info && panel.style == kPanelWide},
+        {kLeftBriefWide, kRightBriefWide, !info && panel.style == kPanelBriefWide},
+        {kLeftUnix, kRightUnix, !info && panel.style == kPanelUnix},
+        {kLeftTree, kRightTree, !info && IsTreeStyle(panel.style)},
+    };
+    for (const auto& m : marks) SetMenuMark(right ? m.right : m.left, m.on ? kOptionMark : L' ');
+    // Name, extension, time, size, unsorted; then reverse.
+    const KeyCode firstSort = right ? kRightSortName : kLeftSortName;
+    const int order = panel.sortMode % 5;
+    for (int k = 0; k < 5; ++k) SetMenuMark(firstSort + KeyCode(k), k == order ? kOptionMark : L' ');
+    SetMenuMark(firstSort + 5, panel.sortMode >= 5 ? kOptionMark : L' ');
+  }
 }
 
 void CApplication::OpenMenu(bool keepState, int clickColumn) {
@@ -565,6 +615,15 @@ void CApplication::HandleMouse(const MouseEvent& mouse) {
 }
 
 void CApplication::Dispatch(KeyCode key, const MouseEvent& mouse) {
+  if (!KeepsQuickSearch(key, mouse)) {
+    for (int side = 0; side < 2; ++side) {
+      Panel& panel = panels_.At(side);
+      if (panel.quickSearch.IsEmpty()) continue;
+      // The status line shows the entry under the cursor again.
+      panel.quickSearch.Clear();
+      redrawLevel_ = 2;
+    }
+  }
   switch (key) {
     case KC_TERMINATE:
       exit_ = true;
@@ -611,6 +670,10 @@ void CApplication::Dispatch(KeyCode key, const MouseEvent& mouse) {
       break;
   }
   if (HandleMenuCommand(key)) return;
+  if (HandlePanelKeyCommand(panels_, key, sharedData_)) {
+    redrawLevel_ = 2;
+    return;
+  }
   if (HandleHistoryKey(key, mouse)) return;
   if (key == KC_ENTER && commandLine_.IsEmpty() && RunCurrentFile()) return;
   if (HandleSizeOrLinkKey(panels_, key)) {

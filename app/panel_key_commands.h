@@ -1,0 +1,15 @@
+#pragma once
+// The panel screen's keys that reach beyond the panels: the manual, the
+// Options dialogs (Confirmations, Colours, Alt+Shift+F9), file information
+// (Ctrl+I), desktop launchers (Alt+F6) and the desktop's file manager
+// (Ctrl+W).
+
+#include "console/input.h"
+#include "core/westring.h"
+
+class CPanelPair;
+
+// Runs the command bound to key; false when key is none of them. The
+// caller redraws the screen afterwards. sharedData is the shared data
+// directory (share/vk), where the manual of the program's prefix is found.
+bool HandlePanelKeyCommand(CPanelPair& panels, KeyCode key, const Westring& sharedData);
