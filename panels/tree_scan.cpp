@@ -66,6 +66,36 @@ bool IsPseudoType(long type) {
   }
 }
 
+// Network file systems: reading them is slow and can hang on a server that
+// went away. FUSE is not among them, since local disks use it too.
+bool IsNetworkType(long type) {
+  switch (type) {
+    case 0x6969:      // NFS
+    case 0x517B:      // SMB
+    case 0xFF534D42:  // CIFS
+    case 0xFE534D42:  // SMB2
+    case 0x564C:      // NCP
+    case 0x73757245:  // Coda
+    case 0x5346414F:  // AFS
+    case 0x6B414653:  // kAFS
+    case 0x01021997:  // 9P
+    case 0x00C36400:  // Ceph
+      return true;
+    default:
+      return false;
+  }
+}
+
+enum FileSystemKind { kLocalFileSystem, kPseudoFileSystem, kNetworkFileSystem };
+
+FileSystemKind KindOf(const Westring& directory) {
+  struct statfs status;
+  if (statfs(ToUtf8(directory).c_str(), &status) != 0) return kLocalFileSystem;
+  const long type = long(status.f_type);
+  if (IsPseudoType(type)) return kPseudoFileSystem;
+  return IsNetworkType(type) ? kNetworkFileSystem : kLocalFileSystem;
+}
+
 // The "Scanning directories" window, shown while a console exists.
 class ScanWindow {
  public:
@@ -107,14 +137,22 @@ bool ScanTreeBranch(CTree& tree, const Westring& start, bool expand, const TreeS
   // one directory stream at a time.
   std::vector<CTreeNode*> work{first};
   FileFinder finder;
+  // A scan started on a network file system asked for it; otherwise
+  // network mounts met on the way are left unread.
+  const bool enterNetwork = KindOf(start) == kNetworkFileSystem;
   while (!work.empty()) {
     if (stop && stop(counted)) return false;
     CTreeNode* node = work.back();
     work.pop_back();
     if (node->level >= kMaxTreeLevel) continue;
     Westring pattern = tree.PathOf(node);
-    if (IsPseudoFileSystem(pattern)) {
+    const FileSystemKind kind = KindOf(pattern);
+    if (kind == kPseudoFileSystem) {
       ++counted.pseudo;
+      continue;
+    }
+    if (kind == kNetworkFileSystem && !enterNetwork) {
+      ++counted.network;
       continue;
     }
     pattern.AddTrailingSlash();

@@ -19,6 +19,7 @@ struct TTreeScanCount {
   int unreadable = 0;   // directories that could not be listed (no
                         // permission, a path longer than the system takes)
   int pseudo = 0;       // directories of pseudo file systems left unread
+  int network = 0;      // network mounts left unread
 };
 
 // Asked between two directories; true abandons the scan.
@@ -28,7 +29,8 @@ using TreeScanStop = std::function<bool(const TTreeScanCount& count)>;
 // root for a whole scan) anew: its old children go, and every directory
 // found becomes a node, appended to its parent, down to kMaxTreeLevel.
 // "." and "..", symbolic links and directories of pseudo file systems are
-// not entered. New nodes are expanded when expand is set. False when stop
+// not entered, nor network mounts unless start lies on one. New nodes are
+// expanded when expand is set. False when stop
 // abandoned it (what was read so far stays) or start is outside the tree.
 bool ScanTreeBranch(CTree& tree, const Westring& start, bool expand, const TreeScanStop& stop,
                     TTreeScanCount* count = nullptr);

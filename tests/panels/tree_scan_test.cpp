@@ -1,11 +1,14 @@
 // Scanning real directory trees: links never followed (so a link loop ends),
 // unreadable and over-long directories counted and passed, the deepest
-// level respected, pseudo file systems left alone, and a key that abandons.
+// level respected, pseudo file systems left alone (also when mounted inside
+// the tree), and a key that abandons.
 
 #include "panels/tree_scan.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -128,6 +131,43 @@ TEST_F(TreeScanTest, PseudoFileSystemsAreNotEntered) {
   ASSERT_TRUE(ScanTreeBranch(tree, Westring(L"/proc"), false, nullptr, &count));
   EXPECT_EQ(count.pseudo, 1);
   EXPECT_EQ(tree.FindNode(Westring(L"/proc"))->child, nullptr);
+}
+
+// /proc bound into a temporary tree, in a mount namespace of a child of
+// its own: the scan lists the mount point and leaves it unread, and reads
+// its sibling.
+TEST_F(TreeScanTest, AProcMountInsideTheTreeIsLeftUnread) {
+  dir_.Dir("proc");
+  dir_.Dir("real");
+  dir_.Dir("real/below");
+  const std::string mountPoint = dir_.Path() + "/proc";
+  int channel[2];
+  ASSERT_EQ(pipe(channel), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(channel[0]);
+    // 'n': no namespace here (no privilege to make one): nothing to test.
+    char outcome = 'n';
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 &&
+        mount("/proc", mountPoint.c_str(), nullptr, MS_BIND | MS_REC, nullptr) == 0) {
+      CTree tree(L'/', 1);
+      TTreeScanCount count;
+      const bool done = ScanTreeBranch(tree, dir_.Wide(), false, nullptr, &count);
+      const CTreeNode* proc = tree.FindNode(FromUtf8(Estring(mountPoint.c_str())));
+      const CTreeNode* below = tree.FindNode(FromUtf8(Estring((dir_.Path() + "/real/below").c_str())));
+      outcome = done && proc && !proc->child && below && count.pseudo == 1 ? 'y' : 'f';
+    }
+    (void)!write(channel[1], &outcome, 1);
+    _exit(0);
+  }
+  close(channel[1]);
+  char outcome = 0;
+  (void)!read(channel[0], &outcome, 1);
+  close(channel[0]);
+  waitpid(child, nullptr, 0);
+  if (outcome == 'n') GTEST_SKIP() << "no user and mount namespaces here";
+  EXPECT_EQ(outcome, 'y');
 }
 
 TEST_F(TreeScanTest, AStopAbandonsTheScan) {
