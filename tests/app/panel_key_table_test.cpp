@@ -20,6 +20,7 @@
 #include "app/panel_pair.h"
 #include "console/console.h"
 #include "core/utf8.h"
+#include "editor/edit_file.h"
 #include "panels/panel.h"
 #include "panels/tree_set.h"
 #include "settings/environment.h"
@@ -129,6 +130,7 @@ class PanelKeyTable : public ConsoleTest {
   }
 
   void Idle() {
+    if (!watch_.empty() && ScreenHas(watch_.c_str())) seen_ = true;
     if (comparing_ && !changed_) {
       const Cell* cells = console_.Cells();
       const size_t count = size_t(console_.Columns()) * size_t(console_.Lines());
@@ -183,6 +185,26 @@ class PanelKeyTable : public ConsoleTest {
   }
 
   Panel& Left() { return app_->Panels().At(0); }
+  bool ScreenHas(const wchar_t* text) const {
+    for (int l = 0; l < console_.Lines(); ++l)
+      if (Row(l).find(text) != std::wstring::npos) return true;
+    return false;
+  }
+  // The screen row that holds text, or "".
+  std::wstring RowWith(const wchar_t* text) const {
+    for (int l = 0; l < console_.Lines(); ++l)
+      if (Row(l).find(text) != std::wstring::npos) return Row(l);
+    return std::wstring();
+  }
+  void PressKeys(const std::vector<Press>& keys) {
+    for (const Press& p : keys) Queue(p);
+    Run(false);
+  }
+  void TypeLine(const wchar_t* text) {
+    for (const wchar_t* c = text; *c; ++c) Queue(Char(*c));
+    Queue(Press{KC_ENTER});
+    Run(false);
+  }
   long FileSize(const std::string& path) const {
     struct stat st;
     return stat(path.c_str(), &st) == 0 ? long(st.st_size) : -1;
@@ -205,6 +227,8 @@ class PanelKeyTable : public ConsoleTest {
   bool comparing_ = false, changed_ = false;
   int idleInPass_ = 0, escapes_ = 0;
   long settingsSize_ = 0;
+  std::wstring watch_;  // text the idle hook looks for on the screen
+  bool seen_ = false;
 };
 
 constexpr KeyCode kF = KC_F1 - 1;  // kF + n is Fn for n = 1..10
@@ -329,6 +353,127 @@ TEST_F(PanelKeyTable, EveryKeyOfThePanelScreenDoesSomething) {
   EXPECT_EQ(Failures(here), "") << "keys that did nothing";
   const std::string waiting = Failures(later);
   if (!waiting.empty()) printf("not wired yet: %s\n", waiting.c_str());
+}
+
+
+// The status line of the left panel (the row above the command line's
+// neighbour: the last panel row).
+TEST_F(PanelKeyTable, EveryCommandEndsTheQuickSearch) {
+  const struct {
+    const char* name;
+    std::vector<Press> keys;
+    const wchar_t* typed;  // a command line run instead of keys
+  } cases[] = {
+      {"F5", {Press{kF + 5}}, nullptr},
+      {"F6", {Press{kF + 6}}, nullptr},
+      {"Shift+F6", {Press{kShiftF + 6, kShiftShift}}, nullptr},
+      {"F7", {Press{kF + 7}}, nullptr},
+      {"Ctrl+R", {Ctrl(0x12)}, nullptr},
+      {"Ctrl+H", {Ctrl(0x08)}, nullptr},
+      {"a typed cd", {}, L"cd sub"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start();
+    PressKeys({Alt(0x10030, L'b')});
+    ASSERT_TRUE(ScreenHas(L"Search: b"));
+    if (c.typed) TypeLine(c.typed); else PressKeys(c.keys);
+    EXPECT_TRUE(Left().quickSearch.IsEmpty());
+    EXPECT_FALSE(ScreenHas(L"Search: b"));
+    app_->ShutDown();
+  }
+}
+
+TEST_F(PanelKeyTable, CdToTheParentPutsTheCursorOnTheDirectoryLeft) {
+  Start();
+  PressKeys({Press{KC_DOWN}, Press{KC_ENTER}});
+  ASSERT_TRUE(Left().directory.EqualsExact(temp_.Wide("left/sub").c_str()));
+  TypeLine(L"cd ..");
+  ASSERT_NE(Left().Current(), nullptr);
+  EXPECT_EQ(std::wstring(Left().Current()->name), L"sub");
+  app_->ShutDown();
+}
+
+TEST_F(PanelKeyTable, AListThatFitsStaysOnItsFirstRowWhenAFileAppears) {
+  Start();
+  // ".." sub a.zz b.aa c.mm zprog: the cursor on c.mm, row 4.
+  PressKeys({Press{KC_DOWN}, Press{KC_DOWN}, Press{KC_DOWN}, Press{KC_DOWN}});
+  MakeFile(left_ + "/0new");
+  PressKeys({Ctrl(0x12)});
+  EXPECT_EQ(Left().top, 0);
+  ASSERT_NE(Left().Current(), nullptr);
+  EXPECT_EQ(std::wstring(Left().Current()->name), L"c.mm");
+  app_->ShutDown();
+}
+
+TEST_F(PanelKeyTable, TheSideMenusMarkStyleAndSortOrder) {
+  const wchar_t mark = 0x221A;
+  const struct {
+    const char* name;
+    std::vector<Press> keys;
+    const wchar_t* marked;
+    const wchar_t* unmarked;
+  } cases[] = {
+      {"Full by name at start", {}, L"Full        AlSh-F2", L"Brief       AlSh-F1"},
+      {"name at start", {}, L"Name        Ctrl-F3", L"Size        Ctrl-F6"},
+      {"Brief chosen", {Press{kAltShiftF + 1, kShiftAlt | kShiftShift}}, L"Brief       AlSh-F1",
+       L"Full        AlSh-F2"},
+      {"by size", {Ctrl(kCtrlF + 6)}, L"Size        Ctrl-F6", L"Name        Ctrl-F3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start();
+    PressKeys(c.keys);
+    // F9 opens the Left menu; the idle hook closes it after the look.
+    watch_ = c.marked;
+    Queue(Press{kF + 9});
+    Queue(Press{KC_DOWN});
+    std::wstring markedRow, unmarkedRow;
+    SetIdleHook([&] {
+      if (markedRow.empty() && ScreenHas(c.marked)) {
+        markedRow = RowWith(c.marked);
+        unmarkedRow = RowWith(c.unmarked);
+      }
+      Idle();
+    });
+    Run(false);
+    SetIdleHook([this] { Idle(); });
+    EXPECT_NE(markedRow.find(mark), std::wstring::npos) << std::string(markedRow.begin(), markedRow.end());
+    EXPECT_EQ(unmarkedRow.find(mark), std::wstring::npos);
+    app_->ShutDown();
+  }
+}
+
+TEST_F(PanelKeyTable, F1OpensTheHelpTopicOfWhereItIsPressed) {
+  const struct {
+    const char* name;
+    std::vector<Press> keys;
+    const wchar_t* title;
+  } cases[] = {
+      {"panel screen", {Press{kF + 1}}, L" Help: Panels "},
+      {"a dialog", {Alt(kAltF + 5), Press{kF + 1}}, L" Help: Stored Paths "},
+      {"the mount points", {Alt(kAltF + 1), Press{kF + 1}}, L" Help: Mount Points "},
+      {"the viewer", {Press{KC_DOWN}, Press{KC_DOWN}, Press{kF + 3}, Press{kF + 1}}, L" Help: Viewer "},
+      {"the menu", {Press{kF + 9}, Press{KC_DOWN}, Press{kF + 1}}, L" Help: Menus "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start();
+    watch_ = c.title;
+    seen_ = false;
+    PressKeys(c.keys);
+    EXPECT_TRUE(seen_);
+    app_->ShutDown();
+  }
+  // The editor, as F4 starts it.
+  Start();
+  watch_ = L" Help: Editor ";
+  seen_ = false;
+  Queue(Press{kF + 1});
+  idleInPass_ = 1;
+  EditFile(temp_.Wide("left/a.zz"));
+  EXPECT_TRUE(seen_);
+  app_->ShutDown();
 }
 
 }  // namespace
