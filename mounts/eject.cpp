@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "core/utf8.h"
+#include "mounts/gio_eject.h"
 
 extern char** environ;
 
@@ -21,6 +22,9 @@ namespace {
 std::vector<std::vector<std::string>> DefaultCommands() {
   return {{"gio", "mount", "-e", "{}"}, {"eject", "{}"}, {"umount", "{}"}};
 }
+
+// Commands given instead of the defaults replace GIO too.
+bool commandsGiven = false;
 
 std::vector<std::vector<std::string>>& Commands() {
   static std::vector<std::vector<std::string>> commands = DefaultCommands();
@@ -65,6 +69,7 @@ pid_t Start(const std::vector<std::string>& arguments, const std::string& mountP
 }  // namespace
 
 void SetEjectCommands(std::vector<std::vector<std::string>> commands) {
+  commandsGiven = !commands.empty();
   Commands() = commands.empty() ? DefaultCommands() : std::move(commands);
 }
 
@@ -73,6 +78,7 @@ TEjectResult EjectMountPoint(const Westring& mountPoint, int timeoutMs) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   const std::string point = ToUtf8(mountPoint).c_str();
   TEjectResult result;
+  if (!commandsGiven && EjectThroughGio(ToUtf8(mountPoint), timeoutMs, result)) return result;
   for (const auto& command : Commands()) {
     if (command.empty()) continue;
     int pipeEnds[2];

@@ -1,11 +1,9 @@
 // Ejecting the medium of a mount point through the desktop's mount service.
 //
-// The engine links no GTK and runs no GLib main loop of its own, which an
-// asynchronous GIO eject needs for its completion; so the eject runs as
-// the command "gio mount -e <mount point>" (GIO's own tool, which asks the
-// same volume monitor), falling back to "eject" and then "umount" where
-// gio is not installed. Its exit status says whether it worked, and what
-// it printed is the error's message.
+// GIO does it (mounts/gio_eject.h), loaded only when an eject is asked
+// for. Where libgio is missing the eject runs as a command: "gio mount -e
+// <mount point>", then "eject", then "umount"; its exit status says
+// whether it worked, and what it printed is the error's message.
 #pragma once
 
 #include <string>
@@ -27,9 +25,11 @@ struct TEjectResult {
 // The time an eject may take before it counts as failed.
 constexpr int kEjectTimeoutMs = 15000;
 
-// Runs the first eject command that can be started, for mountPoint.
+// Ejects through GIO, or runs the first eject command that can be started,
+// for mountPoint.
 TEjectResult EjectMountPoint(const Westring& mountPoint, int timeoutMs = kEjectTimeoutMs);
 
-// The commands tried in turn, each an argument list in which "{}" stands
-// for the mount point; an empty list restores gio, eject and umount.
+// The commands tried in turn instead of GIO, each an argument list in which
+// "{}" stands for the mount point; an empty list restores GIO, then gio,
+// eject and umount.
 void SetEjectCommands(std::vector<std::vector<std::string>> commands);

@@ -14,6 +14,7 @@
 
 #include "core/utf8.h"
 #include "mounts/eject.h"
+#include "mounts/gio_eject.h"
 #include "mounts/mount_list.h"
 #include "panels/panel.h"
 #include "tests/panels/panel_test_support.h"
@@ -59,6 +60,26 @@ TEST(Eject, TheFirstCommandThatCanRunDecides) {
     EXPECT_EQ(std::wstring(result.message.c_str()), c.message);
   }
   SetEjectCommands({});
+}
+
+bool GioLoaded() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find("libgio-2.0") != std::string::npos) return true;
+  return false;
+}
+
+// GIO comes in with the first eject, not before, and answers for a
+// directory whose mount it may not eject with a refusal and its reason.
+TEST(Eject, GioIsLoadedForTheEjectAndRefusesAMountItMayNotEject) {
+  TempDir dir;
+  EXPECT_FALSE(GioLoaded());
+  TEjectResult result;
+  if (!EjectThroughGio(Estring(dir.Path().c_str()), 5000, result)) GTEST_SKIP() << "libgio is not installed";
+  EXPECT_TRUE(GioLoaded());
+  EXPECT_EQ(result.outcome, kEjectFailed);
+  EXPECT_FALSE(result.message.IsEmpty());
 }
 
 class MountDialogTest : public UiTest {
