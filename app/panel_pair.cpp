@@ -302,6 +302,8 @@ void CPanelPair::ToggleInfo(Panel& panel) {
 
 void CPanelPair::ToggleFullWidth(Panel& panel) {
   panel.widthMode = panel.widthMode == kPanelFullWidth ? kPanelHalf : kPanelFullWidth;
+  // A tree panel has a style of its own for the full width.
+  if (IsTreeStyle(panel.style)) panel.style = panel.widthMode == kPanelFullWidth ? kPanelTreeFull : kPanelTree;
   SetPanelCursor(panel, panel.CurrentIndex());
   switched_ = true;
 }

@@ -444,6 +444,18 @@ TEST_F(PanelKeyTable, TheSideMenusMarkStyleAndSortOrder) {
   }
 }
 
+TEST_F(PanelKeyTable, TheTreeStyleTakesTheFullWidthAsStyleSix) {
+  Start();
+  PressKeys({Press{0x100016}});  // the Left menu's Tree
+  ASSERT_EQ(Left().style, kPanelTree);
+  PressKeys({Press{kCtrlShiftF + 1, kShiftCtrl | kShiftShift}});
+  EXPECT_EQ(Left().style, kPanelTreeFull);
+  EXPECT_TRUE(ScreenHas(L"tmp"));
+  PressKeys({Press{kCtrlShiftF + 1, kShiftCtrl | kShiftShift}});
+  EXPECT_EQ(Left().style, kPanelTree);
+  app_->ShutDown();
+}
+
 TEST_F(PanelKeyTable, F1OpensTheHelpTopicOfWhereItIsPressed) {
   const struct {
     const char* name;
