@@ -72,6 +72,23 @@ bool ParseMountLine(const char* line, Estring& device, Estring& mountPoint, Estr
   return NextField(at, device) && NextField(at, mountPoint) && NextField(at, type);
 }
 
+namespace {
+
+// The whole table; false when it cannot be read.
+bool ReadWhole(const Estring& path, std::string& text) {
+  FILE* file = std::fopen(path.c_str(), "re");
+  if (!file) return false;
+  char buffer[8192];
+  size_t n;
+  text.clear();
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+  const bool ok = !std::ferror(file);
+  std::fclose(file);
+  return ok;
+}
+
+}  // namespace
+
 void SetMountListTable(const Estring& path) { TablePath() = path.IsEmpty() ? Estring("/proc/self/mounts") : path; }
 
 const Estring& MountListTable() { return TablePath(); }
@@ -95,17 +112,18 @@ bool CMountPointList::Read(bool all) {
     watch_ = watch;
   else if (watch >= 0)
     close(watch);
-  FILE* file = std::fopen(table_.c_str(), "re");
-  if (!file) return false;
-  struct stat status;
-  if (fstat(fileno(file), &status) == 0) modified_ = status.st_mtim;
-  // getline, not a fixed buffer: a long mount point must not split into a
-  // second, made-up mount.
-  char* line = nullptr;
-  size_t capacity = 0;
+  std::string text;
+  if (!ReadWhole(table_, text)) return false;
+  content_ = text;
   Estring device, point, type;
-  while (getline(&line, &capacity, file) > 0) {
-    if (!ParseMountLine(line, device, point, type)) continue;
+  // Whole lines of any length: a long mount point must not split into a
+  // second, made-up mount.
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (!ParseMountLine(line.c_str(), device, point, type)) continue;
     auto mount = std::make_unique<TMountPoint>();
     mount->device = PathFromBytes(device);
     mount->mountPoint = PathFromBytes(point);
@@ -119,8 +137,6 @@ bool CMountPointList::Read(bool all) {
     if (!all && (!known || vfs.f_blocks == 0 || IsTmpfs(mount->type))) continue;
     if (Append(mount.get()) >= 0) mount.release();
   }
-  std::free(line);
-  std::fclose(file);
   return true;
 }
 
@@ -129,10 +145,10 @@ bool CMountPointList::TableChanged() {
     pollfd p{watch_, POLLPRI, 0};
     return poll(&p, 1, 0) > 0 && (p.revents & (POLLPRI | POLLERR));
   }
-  struct stat status;
-  if (stat(table_.c_str(), &status) != 0) return false;
-  const timespec& t = status.st_mtim;
-  return t.tv_sec > modified_.tv_sec || (t.tv_sec == modified_.tv_sec && t.tv_nsec > modified_.tv_nsec);
+  // A plain file is compared by what it holds: a time stamp can stay the
+  // same across a rewrite, or change without one.
+  std::string text;
+  return ReadWhole(table_, text) && text != content_;
 }
 
 int CMountPointList::IndexOf(const Westring& mountPoint) const {

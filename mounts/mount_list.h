@@ -11,7 +11,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
-#include <ctime>
+#include <string>
 
 #include "core/estring.h"
 #include "core/object_store.h"
@@ -51,7 +51,8 @@ class CMountPointList : public TObjectStore<TMountPoint> {
 
   // Whether the table changed since the last Read: for the kernel's table
   // a mount or unmount since then (its modification time is always "now",
-  // so it is watched instead), for a file a later modification time.
+  // so it is polled for the kernel's change event), for a file other
+  // contents.
   bool TableChanged();
 
   // The index of the last mount listed at mountPoint, or -1.
@@ -63,7 +64,7 @@ class CMountPointList : public TObjectStore<TMountPoint> {
 
  private:
   Estring table_;
-  timespec modified_{0, 0};
+  std::string content_;  // the table as last read
   int watch_ = -1;  // the kernel's table, open to be polled for changes
   bool kernelTable_ = false;
 };

@@ -5,8 +5,12 @@
 #include "mounts/mount_list.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -121,20 +125,63 @@ TEST_F(MountListTest, AnUnreadableTableIsNoList) {
   EXPECT_EQ(list.Count(), 0);
 }
 
-TEST_F(MountListTest, ALaterModificationOfTheTableIsAChange) {
+TEST_F(MountListTest, OtherContentsOfTheTableAreAChangeAndItsTimeIsNot) {
   WriteTable({"/dev/disk1 @/disk ext4 rw 0 0"});
-  const timespec earlier[2] = {{1000000, 0}, {1000000, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, (dir_ / "mtab").c_str(), earlier, 0), 0);
+  auto stamp = [&](time_t when) {
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir_ / "mtab").c_str(), times, 0), 0);
+  };
+  stamp(1000000);
   CMountPointList list(Table());
   ASSERT_TRUE(list.Read(false));
   EXPECT_FALSE(list.TableChanged());
+  // The same lines written again, later: no change.
+  WriteTable({"/dev/disk1 @/disk ext4 rw 0 0"});
+  stamp(1000005);
+  EXPECT_FALSE(list.TableChanged());
+  // Another line with the old time stamp: a change.
   WriteTable({"/dev/disk1 @/disk ext4 rw 0 0", "/dev/disk2 @/with\\040space ext4 rw 0 0"});
-  const timespec later[2] = {{1000001, 0}, {1000001, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, (dir_ / "mtab").c_str(), later, 0), 0);
+  stamp(1000000);
   EXPECT_TRUE(list.TableChanged());
   ASSERT_TRUE(list.Read(false));
   EXPECT_EQ(list.Count(), 2);
   EXPECT_FALSE(list.TableChanged());
+}
+
+// A mount made in a mount namespace of a child of its own: the kernel's
+// table reports it at the next look, though its time stamp says nothing.
+TEST_F(MountListTest, AMountOnTheKernelsTableIsSeenAtTheNextLook) {
+  dir_.Dir("point");
+  const std::string point = (dir_ / "point");
+  int channel[2];
+  ASSERT_EQ(pipe(channel), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(channel[0]);
+    char outcome = 'n';
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0) {
+      CMountPointList list(Estring("/proc/self/mounts"));
+      const bool before = list.Read(true) && !list.TableChanged();
+      const int count = list.Count();
+      if (mount("none", point.c_str(), "tmpfs", 0, nullptr) == 0) {
+        const bool seen = list.TableChanged();
+        const bool listed =
+            list.Read(true) && list.Count() == count + 1 && list.IndexOf(PathFromBytes(point.c_str())) >= 0;
+        const bool settled = !list.TableChanged();
+        outcome = before && seen && listed && settled ? 'y' : 'f';
+      }
+    }
+    (void)!write(channel[1], &outcome, 1);
+    _exit(0);
+  }
+  close(channel[1]);
+  char outcome = 0;
+  (void)!read(channel[0], &outcome, 1);
+  close(channel[0]);
+  waitpid(child, nullptr, 0);
+  if (outcome == 'n') GTEST_SKIP() << "no user and mount namespaces here";
+  EXPECT_EQ(outcome, 'y');
 }
 
 TEST_F(MountListTest, TheKernelsTableIsReadAndWatched) {
