@@ -165,8 +165,11 @@ int WriteDesktopLaunchers(const Westring& directory, const std::vector<Westring>
       Report(L"A launcher of that name exists already", PathFromBytes(target));
       continue;
     }
-    const Estring temporary = dir + "/.vk-launcher.tmp";
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
+    // The process's own temporary name, made anew: another program's file
+    // of that name is never opened.
+    const Estring temporary = dir + Estring::Printf("/.vk-launcher-%d.tmp", int(getpid()));
+    unlink(temporary.c_str());
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
     const Estring text = DesktopLauncherText(name, program);
     bool ok = fd >= 0;
     if (ok) ok = write(fd, text.c_str(), size_t(text.Length())) == text.Length();
