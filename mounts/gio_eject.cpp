@@ -39,7 +39,6 @@ struct GioApi {
   void (*contextPush)(GMainContext*);
   void (*contextPop)(GMainContext*);
   gboolean (*contextIteration)(GMainContext*, gboolean);
-  void (*contextUnref)(GMainContext*);
 };
 
 // Null when libgio is not installed. Loaded once and kept for the run.
@@ -69,7 +68,6 @@ const GioApi* Gio() {
     bind(loaded.contextPush, "g_main_context_push_thread_default");
     bind(loaded.contextPop, "g_main_context_pop_thread_default");
     bind(loaded.contextIteration, "g_main_context_iteration");
-    bind(loaded.contextUnref, "g_main_context_unref");
     return complete ? &loaded : nullptr;
   }();
   return api;
@@ -103,10 +101,14 @@ bool EjectThroughGio(const Estring& mountPoint, int timeoutMs, TEjectResult& res
   const GioApi* api = Gio();
   if (!api) return false;
   result = TEjectResult();
-  GMainContext* context = api->contextNew();
-  // The completion comes through this thread's own context, whatever main
-  // loop another thread (the window's) runs.
+  // The completion comes through a context of the ejects' own, whatever
+  // main loop another thread (the window's) runs. One for the run: GIO's
+  // volume monitor, made under it on the first eject, learns of later
+  // mounts through it, so what waits there is handled before each eject.
+  static GMainContext* const context = api->contextNew();
   api->contextPush(context);
+  for (int i = 0; i < 1000 && api->contextIteration(context, 0); ++i) {
+  }
   GFile* file = api->fileNewForPath(mountPoint.c_str());
   GError* error = nullptr;
   GMount* mount = api->findEnclosingMount(file, nullptr, &error);
@@ -137,6 +139,5 @@ bool EjectThroughGio(const Estring& mountPoint, int timeoutMs, TEjectResult& res
     api->objectUnref(mount);
   }
   api->contextPop(context);
-  api->contextUnref(context);
   return true;
 }
