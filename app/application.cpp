@@ -224,8 +224,7 @@ bool CApplication::StartUp() {
   CConsole& console = *g_console;
   console.GetSize(startColumns_, startLines_);
   SetDateFormatFromLocale();
-  sharedData_ = SharedDataDirectory(programPath_);
-  const Westring& shared = sharedData_;
+  const Westring shared = SharedDataDirectory(programPath_);
   if (!shared.IsEmpty()) SetHelpFile(shared + L"/vk.hlp");
   if (!shared.IsEmpty()) SetSharedMenuFile(shared + L"/vk.mnu");
   // An archiver's output stays on the screen under the panels.
@@ -670,7 +669,7 @@ void CApplication::Dispatch(KeyCode key, const MouseEvent& mouse) {
       break;
   }
   if (HandleMenuCommand(key)) return;
-  if (HandlePanelKeyCommand(panels_, key, sharedData_)) {
+  if (HandlePanelKeyCommand(panels_, key, programPath_)) {
     redrawLevel_ = 2;
     return;
   }

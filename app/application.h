@@ -68,7 +68,6 @@ class CApplication {
 
   StartupOptions options_;
   Estring programPath_;
-  Westring sharedData_;  // share/vk: the help text, the shared menu, the manual beside it
   CFunctionKeyBar keyBar_;
   CommandLine commandLine_;
   CHistoryRecall recall_;

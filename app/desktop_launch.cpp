@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr char kSystemManual[] = "/usr/share/doc/varkel/manual/index.html";
-
 void Report(const wchar_t* message, const Westring& detail) {
   MessageBox(Westring(L"Error"), Westring(message), detail, kAnswersOk, kMessageError);
 }
@@ -85,21 +83,12 @@ bool StartDetached(const Westring& program, const std::vector<Westring>& argumen
   return true;
 }
 
-Westring ManualAddress(const Westring& sharedDataDirectory) {
-  if (!sharedDataDirectory.IsEmpty()) {
-    // share/vk -> share/doc/varkel/manual/index.html
-    const Westring own = sharedDataDirectory.DirectoryPart() + L"/doc/varkel/manual/index.html";
-    if (Exists(ToUtf8(own))) return Westring(L"file://") + own;
-  }
-  return Westring(L"file://") + FromUtf8(Estring(kSystemManual));
-}
-
-void OpenManual(const Westring& sharedDataDirectory) {
+void OpenManual(const Westring& address) {
   static const wchar_t* const kBrowsers[] = {L"x-www-browser", L"mozilla-firefox", L"epiphany"};
   for (const wchar_t* name : kBrowsers) {
     const Westring browser = FindProgram(Westring(name));
     if (browser.IsEmpty()) continue;
-    if (!StartDetached(browser, {ManualAddress(sharedDataDirectory)}))
+    if (!StartDetached(browser, {address}))
       Report(L"Cannot start the web browser", browser + L": " + FromUtf8(ErrorText(errno)));
     return;
   }

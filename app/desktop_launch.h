@@ -14,14 +14,10 @@
 // errno set when it could not be started.
 bool StartDetached(const Westring& program, const std::vector<Westring>& arguments);
 
-// The manual's address: the copy under the program's own prefix
-// (share/doc/varkel/manual/index.html beside share/vk) when it exists,
-// otherwise the system's.
-Westring ManualAddress(const Westring& sharedDataDirectory);
-
-// Opens the manual in the first of x-www-browser, mozilla-firefox and
-// epiphany found on PATH; a message says so when there is none.
-void OpenManual(const Westring& sharedDataDirectory);
+// Opens the manual's address (settings/app_paths.h: ManualAddress) in the
+// first of x-www-browser, mozilla-firefox and epiphany found on PATH; a
+// message says so when there is none.
+void OpenManual(const Westring& address);
 
 // Opens directory with xdg-open, which starts the desktop's file manager;
 // a message says so when xdg-open is not installed.

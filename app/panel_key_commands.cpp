@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "core/utf8.h"
 #include "panels/panel.h"
+#include "settings/app_paths.h"
 #include "settings/settings.h"
 #include "ui/menu_bar.h"
 #include "ui/message_box.h"
@@ -88,10 +89,10 @@ void EditColours() {
 
 }  // namespace
 
-bool HandlePanelKeyCommand(CPanelPair& panels, KeyCode key, const Westring& sharedData) {
+bool HandlePanelKeyCommand(CPanelPair& panels, KeyCode key, const Estring& programPath) {
   switch (key) {
     case kShiftF1:
-      OpenManual(sharedData);
+      OpenManual(FromUtf8(ManualAddress(programPath)));
       return true;
     case menucmd::kConfirmations:
       RunConfirmationsDialog(g_settings.confirmations);

@@ -5,11 +5,11 @@
 // (Ctrl+W).
 
 #include "console/input.h"
-#include "core/westring.h"
+#include "core/estring.h"
 
 class CPanelPair;
 
 // Runs the command bound to key; false when key is none of them. The
-// caller redraws the screen afterwards. sharedData is the shared data
-// directory (share/vk), where the manual of the program's prefix is found.
-bool HandlePanelKeyCommand(CPanelPair& panels, KeyCode key, const Westring& sharedData);
+// caller redraws the screen afterwards. programPath finds the manual of
+// the program's own installation.
+bool HandlePanelKeyCommand(CPanelPair& panels, KeyCode key, const Estring& programPath);

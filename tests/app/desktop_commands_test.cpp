@@ -128,13 +128,8 @@ TEST_F(DesktopCommands, TheFileManagerGetsTheDirectoryAsOneArgument) {
 TEST_F(DesktopCommands, TheManualOpensInTheFirstBrowserFound) {
   const std::string out = dir_.Path() + "/browsed";
   Script("epiphany", "printf '%s' \"$1\" > '" + out + ".tmp'; /bin/mv '" + out + ".tmp' '" + out + "'\n");
-  // The prefix's own copy beside share/vk wins over the system's.
-  const std::string share = dir_.Path() + "/share";
-  ASSERT_EQ(system(("mkdir -p '" + share + "/vk' '" + share + "/doc/varkel/manual'").c_str()), 0);
-  std::ofstream(share + "/doc/varkel/manual/index.html") << "<html></html>";
-  OpenManual(W(share + "/vk"));
-  EXPECT_EQ(WaitFor(out), "file://" + share + "/doc/varkel/manual/index.html");
-  EXPECT_TRUE(ManualAddress(Westring()).EqualsExact(L"file:///usr/share/doc/varkel/manual/index.html"));
+  OpenManual(Westring(L"file:///usr/share/doc/varkel/manual/index.html"));
+  EXPECT_EQ(WaitFor(out), "file:///usr/share/doc/varkel/manual/index.html");
 }
 
 TEST_F(DesktopCommands, WithoutTheProgramsAMessageSaysSo) {
@@ -144,7 +139,7 @@ TEST_F(DesktopCommands, WithoutTheProgramsAMessageSaysSo) {
     const wchar_t* message;
   } cases[] = {
       {"no xdg-open", [] { OpenInFileManager(Westring(L"/tmp")); }, L"xdg-open is not installed"},
-      {"no browser", [] { OpenManual(Westring()); }, L"No web browser found"},
+      {"no browser", [] { OpenManual(Westring(L"file:///x.html")); }, L"No web browser found"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
