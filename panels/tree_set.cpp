@@ -61,12 +61,13 @@ CTreeSet& TreeSet() {
 uint32_t RootVolumeIdentifier() {
   static const uint32_t identifier = [] {
     struct statvfs status;
-    uint64_t id = 0;
-    if (statvfs("/", &status) == 0) id = uint64_t(status.f_fsid);
-    if (id == 0) {
-      struct stat root;
-      if (stat("/", &root) == 0) id = uint64_t(root.st_dev);
-    }
+    struct stat root;
+    const uint64_t fsid = statvfs("/", &status) == 0 ? uint64_t(status.f_fsid) : 0;
+    const uint64_t device = stat("/", &root) == 0 ? uint64_t(root.st_dev) : 0;
+    // Both the device and the file system's own identifier: a new file
+    // system on the same device, or the same identifier on another device
+    // (a copied image), is another tree.
+    const uint64_t id = fsid ^ (device * 0x9E3779B97F4A7C15ull);
     return uint32_t(id ^ (id >> 32));
   }();
   return identifier;

@@ -29,9 +29,8 @@ class CTreeSet : public TSortedCollection<CTree, TTreeKey> {
 CTreeSet& TreeSet();
 
 // A number that stays the same for the file system holding "/" from run to
-// run: its file-system id folded to 32 bits (ext4 and most disk file
-// systems derive it from their UUID), or its device number where the id
-// is 0.
+// run: its device number and its file-system id (ext4 and most disk file
+// systems derive it from their UUID) folded together into 32 bits.
 uint32_t RootVolumeIdentifier();
 // Every path of this system starts with '/', the drive character, and the
 // whole directory hierarchy is one tree: this is its key.
