@@ -456,6 +456,26 @@ TEST_F(PanelKeyTable, TheTreeStyleTakesTheFullWidthAsStyleSix) {
   app_->ShutDown();
 }
 
+// The copy dialog's F10-Tree and Alt+F10 open the directory tree.
+TEST_F(PanelKeyTable, TheTreeOpensFromTheCopyDialogAndAltF10) {
+  const struct {
+    const char* name;
+    std::vector<Press> keys;
+  } cases[] = {
+      {"F10 in the copy dialog", {Press{KC_DOWN}, Press{KC_DOWN}, Press{kF + 5}, Press{KC_F10}}},
+      {"Alt+F10", {Alt(kAltF + 10)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start();
+    watch_ = L" Directory Tree ";
+    seen_ = false;
+    PressKeys(c.keys);
+    EXPECT_TRUE(seen_);
+    app_->ShutDown();
+  }
+}
+
 TEST_F(PanelKeyTable, F1OpensTheHelpTopicOfWhereItIsPressed) {
   const struct {
     const char* name;
