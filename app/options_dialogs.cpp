@@ -85,15 +85,15 @@ bool RunConfirmationsDialog(int& confirmations) {
   };
   constexpr int kCount = int(sizeof questions / sizeof questions[0]);
   bool asked[kCount];
-  const int width = 42;
+  const int width = 46;
   Dialog dialog(width, kCount + 6, Colour(kColourMessages), Westring(L" Confirmations "));
   dialog.Add<StaticText>(2, 0, Westring(L"Ask before:"));
   for (int i = 0; i < kCount; ++i) {
     asked[i] = (confirmations & questions[i].bit) == 0;
     dialog.Add<CheckBox>(3, i + 1, kNewGroup, Westring(questions[i].label), &asked[i]);
   }
-  dialog.Add<PushButton>(width / 2 - 10, kCount + 2, kNewGroup, Westring(L"_OK"), kOk);
-  dialog.Add<PushButton>(width / 2, kCount + 2, kSameGroup, Westring(L"Cancel"), kCancel);
+  dialog.Add<PushButton>(width / 2 - 11, kCount + 2, kNewGroup, Westring(L"_OK"), kOk);
+  dialog.Add<PushButton>(width / 2 - 1, kCount + 2, kSameGroup, Westring(L"Cancel"), kCancel);
   if (dialog.Run() != kOk) return false;
   dialog.CommitAll();
   for (int i = 0; i < kCount; ++i) {
