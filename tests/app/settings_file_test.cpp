@@ -173,6 +173,16 @@ TEST_F(SettingsFileTest, SectionsAndPatternLines) {
       "VKL_TEST_VAR=$HOME/x\n"
       "[Archiver:FOO]\n"           // unknown archiver: the section stays [Environment]
       "VKL_TEST_VAR2=y\n");
+  // The test's own home for this test only: later tests run shells in the
+  // real one.
+  const std::string home = getenv("HOME") ? getenv("HOME") : "";
+  struct Restore {
+    std::string home;
+    ~Restore() {
+      setenv("HOME", home.c_str(), 1);
+      ProcessEnvironment().Set(Estring("HOME"), Estring(home.c_str()));
+    }
+  } restore{home};
   setenv("HOME", "/home/tester", 1);
   ProcessEnvironment().Set(Estring("HOME"), Estring("/home/tester"));
   ASSERT_EQ(Load(), 0);
