@@ -343,9 +343,9 @@ TEST_F(PanelKeyTable, EveryKeyOfThePanelScreenDoesSomething) {
       {"Ctrl+Shift+\\", {}, Press{0x2001C, kShiftCtrl | kShiftShift}, nullptr},
       {"Alt+letter (quick search)", {}, Alt(0x10030, L'b'), nullptr},
   };
-  // The editor's keys and file find are commands of their own parts; until
-  // those are wired into the main loop their keys are only listed.
-  const std::vector<std::string> elsewhere = {"F4", "Alt+F4", "Shift+F4", "Alt+F7", "Alt+Shift+F7"};
+  // File find is a command of its own part; until it is wired into the
+  // main loop its keys are only listed.
+  const std::vector<std::string> elsewhere = {"Alt+F7", "Alt+Shift+F7"};
   std::vector<Case> here, later;
   for (const Case& c : cases)
     (std::find(elsewhere.begin(), elsewhere.end(), c.name) == elsewhere.end() ? here : later).push_back(c);
