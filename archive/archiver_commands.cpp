@@ -10,6 +10,7 @@
 
 #include "archive/archive_level.h"
 #include "console/console.h"
+#include "console/pty_child.h"
 #include "core/utf8.h"
 #include "fileops/panel_command.h"
 #include "panels/panel.h"
@@ -33,6 +34,7 @@ int RunPlain(const Westring& command) {
   const pid_t child = fork();
   if (child < 0) return -1;
   if (child == 0) {
+    ResetSignalsForExec();
     const int null = open("/dev/null", O_RDONLY);
     if (null >= 0) dup2(null, STDIN_FILENO);
     execl("/bin/sh", "sh", "-c", text.c_str(), static_cast<char*>(nullptr));

@@ -41,8 +41,8 @@ Westring Trimmed(const std::string& output) {
 // The shell's status of a command that is not installed.
 constexpr int kNotInstalled = 127;
 // Written by the shell after the command's own output: the exit status
-// comes through the pipe, so that a SIGCHLD handler elsewhere in the
-// program that reaps every child cannot take it away.
+// comes through the pipe, so that the status is known even should someone
+// else reap the shell.
 constexpr char kStatusMarker[] = "\n:vkl-eject-status:";
 
 // Starts arguments through the shell with stdout and stderr on one pipe;
@@ -60,8 +60,19 @@ pid_t Start(const std::vector<std::string>& arguments, const std::string& mountP
   posix_spawn_file_actions_adddup2(&actions, writeEnd, 1);
   posix_spawn_file_actions_adddup2(&actions, writeEnd, 2);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  // Every signal back to its default action and none blocked: what this
+  // program ignores (GTK ignores SIGPIPE) would stay ignored across exec.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t all, none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   pid_t pid = -1;
-  *error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  *error = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return *error == 0 ? pid : -1;
 }

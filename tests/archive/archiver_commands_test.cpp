@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "settings/settings.h"
+#include "tests/console/ignored_signals.h"
 #include "tests/usermenu/command_test_support.h"
 
 namespace {
@@ -222,6 +224,17 @@ TEST_F(ArchiverCommandLine, NothingToNameOrNoTemplateMeansNoCommand) {
   EXPECT_TRUE(PlanArchiverCommands(Estring(), Westring(L"/x"), Westring(), Members({{L"a"}}), false,
                                    g_settings.archivers[kArchiveGzip], kArchiverDelete, Westring())
                   .commands.empty());
+}
+
+// Without a console the archiver still runs, and like every child it starts
+// with no signal ignored or blocked that this program ignores or blocks.
+TEST(ArchiverRun, WithoutAConsoleTheChildStartsWithDefaultSignals) {
+  CConsole* const saved = g_console;
+  g_console = nullptr;
+  IgnoredSignals ignored;
+  EXPECT_EQ(RunArchiverOnTerminal(FromUtf8(Estring(IgnoredSignals::kCleanChildTest)), Westring()), 0);
+  EXPECT_EQ(RunArchiverOnTerminal(Westring(L"exit 3"), Westring()), 3);
+  g_console = saved;
 }
 
 }  // namespace

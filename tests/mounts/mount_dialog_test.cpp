@@ -17,6 +17,7 @@
 #include "mounts/gio_eject.h"
 #include "mounts/mount_list.h"
 #include "panels/panel.h"
+#include "tests/console/ignored_signals.h"
 #include "tests/panels/panel_test_support.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -80,6 +81,14 @@ TEST(Eject, GioIsLoadedForTheEjectAndRefusesAMountItMayNotEject) {
   EXPECT_TRUE(GioLoaded());
   EXPECT_EQ(result.outcome, kEjectFailed);
   EXPECT_FALSE(result.message.IsEmpty());
+}
+
+TEST(Eject, TheToolStartsWithDefaultSignals) {
+  IgnoredSignals ignored;
+  SetEjectCommands({{"sh", "-c", IgnoredSignals::kCleanChildTest}});
+  const TEjectResult result = EjectMountPoint(Westring(L"/media/x"));
+  EXPECT_EQ(result.outcome, kEjected) << ToUtf8(result.message).c_str();
+  SetEjectCommands({});
 }
 
 class MountDialogTest : public UiTest {
