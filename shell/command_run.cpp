@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -25,33 +24,17 @@ namespace {
 
 constexpr int kPollMs = 100;
 
-// Programs started in the background are not waited for; this reaps them
-// when they end so that they leave no zombies.
-void ReapChildren(int) {
-  const int saved = errno;
-  while (waitpid(-1, nullptr, WNOHANG) > 0) {
-  }
-  errno = saved;
-}
-
-void InstallReaper() {
-  struct sigaction action {};
-  action.sa_handler = ReapChildren;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
-  sigaction(SIGCHLD, &action, nullptr);
-}
-
+// A program started in the background is handed to init at once: an
+// intermediate child starts it and ends, and only that child is waited for.
+// So nothing reaps children behind the back of the code that waits for its
+// own (a handler for SIGCHLD would run on any thread that does not block
+// it, and take their exit statuses away).
 int RunDetached(const Westring& command) {
-  InstallReaper();
   ChildCommand child(command);
   const pid_t pid = fork();
-  if (pid < 0) {
-    MessageBox(Westring(L"Error"), Westring(L"Error forking child process"), FromUtf8(ErrorText(errno)),
-               kAnswersOk, kMessageError);
-    return -1;
-  }
   if (pid == 0) {
+    const pid_t program = fork();
+    if (program != 0) _exit(program < 0 ? errno : 0);
     ResetSignalsForExec();
     setsid();
     const int null = open("/dev/null", O_RDWR);
@@ -62,7 +45,17 @@ int RunDetached(const Westring& command) {
     }
     _exit(child.Exec());
   }
-  return 0;
+  int error = pid < 0 ? errno : 0;
+  if (pid > 0) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) error = WEXITSTATUS(status);
+  }
+  if (error == 0) return 0;
+  MessageBox(Westring(L"Error"), Westring(L"Error forking child process"), FromUtf8(ErrorText(error)), kAnswersOk,
+             kMessageError);
+  return -1;
 }
 
 int RunOnTerminal(CConsole& console, const Westring& command) {
@@ -76,17 +69,10 @@ int RunOnTerminal(CConsole& console, const Westring& command) {
     tcsetattr(child.Slave(), TCSANOW, &modes);
   }
 
-  // The reaper must not take this child's exit status.
-  sigset_t childSignal, previous;
-  sigemptyset(&childSignal);
-  sigaddset(&childSignal, SIGCHLD);
-  pthread_sigmask(SIG_BLOCK, &childSignal, &previous);
-
   const ChildCommand arguments(command);
   const int onTerminal[3] = {-1, -1, -1};
   if (!child.Start(arguments, false, onTerminal)) {
     const int error = errno;
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     MessageBox(Westring(L"Error"), Westring(L"Error forking child process"), FromUtf8(ErrorText(error)), kAnswersOk,
                kMessageError);
     return -1;
@@ -108,7 +94,6 @@ int RunOnTerminal(CConsole& console, const Westring& command) {
     PassQueuedKeys(console, anyKey, false);
   }
   console.DetachTerminal();
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   const int status = child.Status();
   if (child.WaitError() == 0 && WIFEXITED(status)) return WEXITSTATUS(status);
   return -1;

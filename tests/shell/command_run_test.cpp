@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <atomic>
 
 #include "console/console.h"
 #include "console/headless_device.h"
@@ -23,6 +24,7 @@
 #include "settings/settings.h"
 #include "shell/program_lookup.h"
 #include "shell/shell_quote.h"
+#include "tests/console/ignored_signals.h"
 #include "tests/support/console_test.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text.h"
@@ -119,6 +121,43 @@ TEST_F(CommandRunTest, DetachedCommandsReturnAtOnce) {
   EXPECT_EQ(access(marker.c_str(), F_OK), 0);
   // "#" keeps even a detached command on the terminal, and waits for it.
   EXPECT_EQ(Run("#&sh -c 'exit 7'"), 7);
+}
+
+// The window's threads leave SIGCHLD unblocked. Nothing may reap the
+// children a later command waits for: each status reaches its own waiter.
+TEST_F(CommandRunTest, DetachedCommandsLeaveLaterStatusesAlone) {
+  std::atomic<bool> stop{false};
+  std::thread other([&] {
+    // Should a status be lost all the same, the "Error waiting for child"
+    // box waits for a key: termination requests end it.
+    for (int waited = 0; !stop; waited += 10) {
+      usleep(10000);
+      if (waited > 10000 && waited % 1000 == 0) {
+        TConsoleEvent terminate;
+        terminate.type = TConsoleEvent::kTerminate;
+        console_.PutEvent(terminate);
+      }
+    }
+  });
+  EXPECT_EQ(Run("&true"), 0);
+  EXPECT_EQ(Run("&sh -c 'sleep 0.1'"), 0);
+  EXPECT_EQ(Run("sleep 0.3; exit 3"), 3);
+  EXPECT_EQ(Run("exit 4"), 4);
+  stop = true;
+  other.join();
+  TConsoleEvent left;
+  EXPECT_FALSE(console_.GetEvent(left, 0));
+}
+
+// Programs started in the background get no ignored or blocked signal.
+TEST_F(CommandRunTest, DetachedProgramsStartWithDefaultSignals) {
+  const std::string marker = dir_ + "/clean";
+  {
+    IgnoredSignals ignored;
+    EXPECT_EQ(Run(std::string("&") + IgnoredSignals::kCleanChildTest + " && touch " + marker), 0);
+  }
+  for (int i = 0; i < 100 && access(marker.c_str(), F_OK) != 0; ++i) usleep(20000);
+  EXPECT_EQ(access(marker.c_str(), F_OK), 0);
 }
 
 TEST_F(CommandRunTest, UnknownProgramsGoToTheShell) {
