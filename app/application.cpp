@@ -502,7 +502,7 @@ void CApplication::ExecuteCommandLine(const Westring& line, bool separateTermina
   Westring command = text;
   command.TrimLeft();
   if (separateTerminal) command = SeparateTerminalCommand(command);
-  ExecuteCommand(panels_, command, prompt);
+  ExecuteCommand(panels_, command, prompt, kExecuteBlankLineAfter);
   redrawLevel_ = 2;
 }
 
@@ -517,7 +517,7 @@ bool CApplication::RunCurrentFile() {
   }
   if (!(e->mode & 0111)) return false;
   const Westring command = CommandForFile(Westring(e->name));
-  ExecuteCommand(panels_, command, Prompt() + command);
+  ExecuteCommand(panels_, command, Prompt() + command, kExecuteBlankLineAfter);
   redrawLevel_ = 2;
   return true;
 }

@@ -36,13 +36,13 @@ void RunProgramOnEntry(CPanelPair& panels, const Westring& program, const entry&
   if (!panel.archive) {
     // The full name, so that a name beginning with "-" is no option.
     const Westring command = program + L" " + ShellQuote(EntryPath(panel, e));
-    ExecuteCommand(panels, command, CommandPrompt(panels) + command);
+    ExecuteCommand(panels, command, CommandPrompt(panels) + command, kExecuteBlankLineAfter);
     return;
   }
   TExtractedMember member;
   if (!ExtractArchiveMember(panel, e, member)) return;
   const Westring command = program + L" " + ShellQuote(member.file);
-  ExecuteCommand(panels, command, CommandPrompt(panels) + command);
+  ExecuteCommand(panels, command, CommandPrompt(panels) + command, kExecuteBlankLineAfter);
   if (writeBack && UpdateArchiveMember(member) == 0) panels.ReRead(panels.Active());
   RemoveExtractedMember(member);
 }

@@ -4,6 +4,7 @@
 #include "panels/expression.h"
 #include "panels/panel.h"
 #include "panels/panel_pair.h"
+#include "shell/command_execution.h"
 #include "shell/placeholders.h"
 #include "usermenu/command_runner.h"
 
@@ -16,7 +17,7 @@ bool Run(IPanelPair& panels, AssociationSection section, const Association& asso
   const int expanded = ExpandPlaceholders(command, file, panels.Left(), panels.Right(), panels.ActiveSide(),
                                           kPlaceholderAppendFile, &report);
   if (expanded == kPlaceholdersCancelled) return true;
-  RunExpandedCommand(panels, command, prompt);
+  RunExpandedCommand(panels, command, prompt, kExecuteBlankLineAfter);
   if (section == kEditorAssociations && !report.extracted.empty()) {
     for (TExtractedMember& member : report.extracted) UpdateArchiveMember(member);
     panels.ReReadBoth();

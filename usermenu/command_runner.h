@@ -6,7 +6,8 @@
 
 class IPanelPair;
 
-// Runs command through ExecuteCommand, showing prompt + command. Inside an
-// archive, whose directory exists only in the listing, the command runs in
-// the directory that holds the archive. Returns the exit status.
-int RunExpandedCommand(IPanelPair& panels, const Westring& command, const Westring& prompt);
+// Runs command through ExecuteCommand, showing prompt + command, with its
+// flags (kExecuteBlankLineAfter and the like). Inside an archive, whose
+// directory exists only in the listing, the command runs in the directory
+// that holds the archive. Returns the exit status.
+int RunExpandedCommand(IPanelPair& panels, const Westring& command, const Westring& prompt, int flags);

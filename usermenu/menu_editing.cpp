@@ -57,7 +57,7 @@ void EditFile(IPanelPair& panels, const Westring& path) {
   // alternate one.
   auto external = [&](const Westring& editor) {
     const Westring command = editor + L" " + ShellQuote(path);
-    ExecuteCommand(panels, command, command);
+    ExecuteCommand(panels, command, command, kExecuteBlankLineAfter);
   };
   if (!g_settings.editor.IsEmpty()) return external(g_settings.editor);
   if (g_editFileHook) return g_editFileHook(path, 0);

@@ -164,7 +164,9 @@ void RunMenuEntry(IPanelPair& panels, const MenuEntry& item, const PromptFunctio
   bool ran = false;
   auto run = [&](const Westring& command) {
     ran = true;
-    return RunExpandedCommand(panels, command, prompt ? prompt() : Westring()) == 0;
+    // The blank line that keeps the output above the panels' prompt row
+    // comes once, after the last command.
+    return RunExpandedCommand(panels, command, prompt ? prompt() : Westring(), 0) == 0;
   };
   for (int line = 0; line < item.commands.Count(); ++line) {
     const Westring& templ = *item.commands.At(line);

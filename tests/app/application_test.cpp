@@ -740,6 +740,37 @@ TEST_F(HistoryKeys, CommandsThatRunGoToTheHistory) {
   }
 }
 
+// The panels' prompt row and the key bar cover the last two lines of the
+// screen under the panels. Every line a command prints ends above them:
+// seen with the panels off (Ctrl+O), and so in the scroll-back viewer,
+// which shows the screen down to the line above the prompt row.
+TEST_F(HistoryKeys, EveryLineACommandPrintsStaysInSight) {
+  const struct {
+    const char* command;
+    const wchar_t* before;  // the line above the last one, or null
+    const wchar_t* last;
+  } cases[] = {
+      {"printf 'first\\nLASTLINE\\n'", L"first", L"LASTLINE"},
+      {"printf 'no line end'", nullptr, L"no line end"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    Start();
+    // Keys queued while the command runs would go to it.
+    Queue(Typed(c.command) + std::vector<Step>{KeyStep(KC_ENTER)});
+    Settle();
+    Queue({KeyStep(0x0F, kShiftCtrl)});
+    Settle();
+    int row = console_.Lines() - 1;
+    while (row >= 0 && TrimmedRow(row) != c.last) --row;
+    ASSERT_GE(row, 1);
+    EXPECT_LE(row, console_.Lines() - 3);
+    if (c.before) EXPECT_EQ(TrimmedRow(row - 1), c.before);
+    Queue({KeyStep(0x0F, kShiftCtrl)});
+    Settle();
+  }
+}
+
 TEST_F(HistoryKeys, StartUpReadsTheHistoryWithinMaxHist) {
   WriteSettings("MaxHist=2\n");
   WriteHistory("c1\r\nc2\r\nc3\r\nc4\r\nc5\r\n");
