@@ -63,16 +63,35 @@ PtyChild::~PtyChild() {
     if (fd >= 0) close(fd);
 }
 
-bool PtyChild::Open(int columns, int lines) {
+namespace {
+
+winsize WindowSize(int columns, int lines) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(std::max(1, std::min(lines, 0xFFFF)));
   size.ws_col = static_cast<unsigned short>(std::max(1, std::min(columns, 0xFFFF)));
+  return size;
+}
+
+}  // namespace
+
+bool PtyChild::Open(int columns, int lines) {
+  winsize size = WindowSize(columns, lines);
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return false;
+  columns_ = columns;
+  lines_ = lines;
   // Only the child's standard descriptors may reach what it executes.
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(slave_, F_SETFD, FD_CLOEXEC);
   terminalOpen_ = true;
   return true;
+}
+
+void PtyChild::SetSize(int columns, int lines) {
+  if (master_ < 0 || (columns == columns_ && lines == lines_)) return;
+  const winsize size = WindowSize(columns, lines);
+  if (ioctl(master_, TIOCSWINSZ, &size) != 0) return;
+  columns_ = columns;
+  lines_ = lines;
 }
 
 bool PtyChild::Start(const ChildArguments& arguments, bool searchPath, const int (&stdio)[3],

@@ -56,6 +56,9 @@ class PtyChild {
 
   // Opens a terminal of columns x lines. False (errno set) on failure.
   bool Open(int columns, int lines);
+  // Gives the terminal a new size when it differs from the one it has; the
+  // kernel then sends SIGWINCH to the program in its foreground.
+  void SetSize(int columns, int lines);
   int Master() const { return master_; }
   // The parent's own descriptor of the terminal. It stays open until the
   // child has ended: a child that closes every inherited descriptor before
@@ -96,6 +99,7 @@ class PtyChild {
   void Ended();
 
   int master_ = -1, slave_ = -1;
+  int columns_ = 0, lines_ = 0;
   pid_t pid_ = -1;
   bool running_ = false;
   bool terminalOpen_ = false;

@@ -86,6 +86,14 @@ int RunOnTerminal(CConsole& console, const Westring& command) {
   const auto anyKey = [](const TConsoleEvent&) { return true; };
   const auto output = [&console](const char* bytes, int count) { console.Output(bytes, count); };
   while (child.Step(none, kPollMs, output)) {
+    // The console may have been given a new size (Alt+F9, the settings, a
+    // remote front end): the program is told with SIGWINCH.
+    int columns = 0, lines = 0;
+    {
+      DeviceLock lock(console.Device());
+      console.GetSize(columns, lines);
+    }
+    child.SetSize(columns, lines);
     if (child.WaitError() != 0 && !waitErrorShown) {
       waitErrorShown = true;
       MessageBox(Westring(L"Error"), FromUtf8(Estring::Printf("Error %d waiting for child", child.WaitError())),

@@ -160,6 +160,23 @@ TEST_F(CommandRunTest, DetachedProgramsStartWithDefaultSignals) {
   EXPECT_EQ(access(marker.c_str(), F_OK), 0);
 }
 
+// A new console size reaches the running program: its terminal gets the
+// size and the program SIGWINCH.
+TEST_F(CommandRunTest, TheTerminalFollowsTheConsoleSize) {
+  const std::string ready = dir_ + "/ready", size = dir_ + "/size";
+  std::thread resizer([&] {
+    for (int i = 0; i < 500 && access(ready.c_str(), F_OK) != 0; ++i) usleep(10000);
+    DeviceLock lock(console_.Device());
+    console_.SetSize(100, 30);
+  });
+  const int status = Run("trap 'stty size > " + size + "; exit 5' WINCH; stty size > " + ready + ".new; mv " +
+                         ready + ".new " + ready + "; for i in $(seq 100); do sleep 0.05; done");
+  resizer.join();
+  EXPECT_EQ(status, 5);
+  EXPECT_EQ(Read(ready), "25 80");
+  EXPECT_EQ(Read(size), "30 100");
+}
+
 TEST_F(CommandRunTest, UnknownProgramsGoToTheShell) {
   EXPECT_EQ(Run("no-such-program-vkl"), 127);
   EXPECT_NE(Screen().find("not found"), std::string::npos);
