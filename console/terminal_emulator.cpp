@@ -82,6 +82,9 @@ CTerminalEmulator::CTerminalEmulator(CConsole& console, int masterFd, const TTer
   height_ = std::max(1, height_);
   bottom_ = height_ - 1;
   rowCells_.resize(size_t(width_));
+  ResetTabStops();
+  saved_.foreground = foreground_;
+  saved_.background = background_;
 }
 
 CTerminalEmulator::~CTerminalEmulator() {
@@ -114,6 +117,7 @@ void CTerminalEmulator::BeginChunk() {
     top_ = 0;
     bottom_ = height_ - 1;
     rowCells_.assign(size_t(width_), Cell{L' ', attr_});
+    ResetTabStops();
     cachedRow_ = -1;
     shownColumn_ = shownRow_ = -1;
   }
@@ -246,8 +250,12 @@ void CTerminalEmulator::PutCharacter(wchar_t ch) {
 
 void CTerminalEmulator::StoreCharacter(wchar_t ch) {
   if (column_ >= width_) {
-    column_ = 0;
-    LineFeed();
+    if (autoWrap_) {
+      column_ = 0;
+      LineFeed();
+    } else {
+      column_ = width_ - 1;
+    }
   }
   LoadRow(row_);
   if (insert_) {
@@ -302,17 +310,12 @@ void CTerminalEmulator::Control(unsigned char byte, bool last) {
       column_ = EffectiveColumn();
       if (column_ > 0) --column_;
       break;
-    case 9: {
-      const int next = (column_ | 7) + 1;
-      if (next >= width_) {
-        column_ = 0;
-        LineFeed();
-      } else {
-        column_ = next;
-      }
+    case 9:
+      Tab();
       break;
-    }
     case 10:
+    case 11:  // vertical tab and form feed move as a line feed does
+    case 12:
       // A chunk of many lines is drawn once; a lone line feed at the end of
       // a chunk (an echoed Enter) scrolls at once, moving pixels.
       if (!batchOpen_ && !last) {
@@ -370,6 +373,10 @@ void CTerminalEmulator::Escape(char intermediate, char final) {
     lineDrawing_ = final == '0';
     return;
   }
+  if (intermediate == '#' && final == '8') {
+    FillWithE();
+    return;
+  }
   // Other designations and the rest of the escape sequences xterm knows
   // change nothing here, and show nothing.
   if (intermediate != 0) return;
@@ -400,19 +407,84 @@ void CTerminalEmulator::Escape(char intermediate, char final) {
     case 'c':
       Reset();
       break;
+    case 'H':
+      tabStops_[size_t(EffectiveColumn())] = true;
+      break;
     default:
       break;
   }
 }
 
 void CTerminalEmulator::SaveCursor() noexcept {
-  savedColumn_ = EffectiveColumn();
-  savedRow_ = row_;
+  saved_.column = EffectiveColumn();
+  saved_.row = row_;
+  saved_.foreground = foreground_;
+  saved_.background = background_;
+  saved_.reverse = reverse_;
+  saved_.bold = bold_;
+  saved_.underline = underline_;
+  saved_.lineDrawing = lineDrawing_;
+  saved_.originMode = originMode_;
 }
 
 void CTerminalEmulator::RestoreCursor() noexcept {
-  column_ = std::clamp(savedColumn_, 0, width_ - 1);
-  row_ = std::clamp(savedRow_, 0, height_ - 1);
+  column_ = std::clamp(saved_.column, 0, width_ - 1);
+  row_ = std::clamp(saved_.row, 0, height_ - 1);
+  foreground_ = saved_.foreground;
+  background_ = saved_.background;
+  reverse_ = saved_.reverse;
+  bold_ = saved_.bold;
+  underline_ = saved_.underline;
+  lineDrawing_ = saved_.lineDrawing;
+  originMode_ = saved_.originMode;
+  ComposeAttribute();
+}
+
+void CTerminalEmulator::Home() noexcept {
+  column_ = 0;
+  row_ = originMode_ ? top_ : 0;
+}
+
+void CTerminalEmulator::ResetTabStops() {
+  tabStops_.assign(size_t(width_), false);
+  for (int c = 8; c < width_; c += 8) tabStops_[size_t(c)] = true;
+}
+
+void CTerminalEmulator::Tab() {
+  // Without a stop further right the cursor stops at the last column, as
+  // on a VT100; full-screen programs count on it staying on its line.
+  int next = column_ + 1;
+  while (next < width_ && !tabStops_[size_t(next)]) ++next;
+  column_ = std::min(next, width_ - 1);
+}
+
+void CTerminalEmulator::FillWithE() {
+  // The screen alignment pattern: the margins go too.
+  DropRow();
+  top_ = 0;
+  bottom_ = height_ - 1;
+  originMode_ = false;
+  std::vector<Cell> row(size_t(width_), Cell{L'E', defaultAttr_});
+  for (int r = 0; r < height_; ++r) console_.PutCells(0, r, width_, 1, row.data());
+  Home();
+}
+
+void CTerminalEmulator::SoftReset() {
+  // What a program may have changed of the modes; the screen stays.
+  insert_ = originMode_ = false;
+  autoWrap_ = true;
+  applicationCursorKeys_ = false;
+  applicationKeypad_ = lineDrawing_ = false;
+  cursorVisible_ = true;
+  reverse_ = bold_ = underline_ = false;
+  foreground_ = defaultAttr_ & 0x0F;
+  background_ = defaultAttr_ >> 4;
+  ComposeAttribute();
+  top_ = 0;
+  bottom_ = height_ - 1;
+  saved_ = SavedCursor();
+  saved_.foreground = foreground_;
+  saved_.background = background_;
 }
 
 void CTerminalEmulator::Reset() {
@@ -426,7 +498,12 @@ void CTerminalEmulator::Reset() {
   top_ = 0;
   bottom_ = height_ - 1;
   cursorVisible_ = true;
-  savedColumn_ = savedRow_ = 0;
+  originMode_ = false;
+  autoWrap_ = true;
+  ResetTabStops();
+  saved_ = SavedCursor();
+  saved_.foreground = foreground_;
+  saved_.background = background_;
   lastCharacter_ = 0;
   DropRow();
   console_.ClearArea(0, 0, width_, height_, attr_);
@@ -439,10 +516,21 @@ void CTerminalEmulator::SetColumn(int column) noexcept { column_ = std::clamp(co
 
 void CTerminalEmulator::SetRow(int row) noexcept { row_ = std::clamp(row, 0, height_ - 1); }
 
+void CTerminalEmulator::SetRowFromOrigin(int row) noexcept {
+  if (originMode_)
+    row_ = std::clamp(top_ + row, top_, bottom_);
+  else
+    SetRow(row);
+}
+
 void CTerminalEmulator::ControlSequence(const TControlSequence& s) {
   FlushIncompleteCharacter();
-  // With an intermediate byte: cursor style, soft reset and the like, which
-  // change nothing shown here.
+  if (s.intermediate == '!' && s.final == 'p' && !s.marker) {
+    SoftReset();
+    return;
+  }
+  // With other intermediate bytes: cursor style and the like, which change
+  // nothing shown here.
   if (s.intermediate) return;
   if (s.marker == '?') {
     if (s.final == 'h' || s.final == 'l') SetPrivateModes(s, s.final == 'h');
@@ -452,12 +540,13 @@ void CTerminalEmulator::ControlSequence(const TControlSequence& s) {
   const int n = s.CountOrOne(0);
   switch (s.final) {
     case 'A':
+      // Inside the scrolling region the cursor stops at its top.
       column_ = EffectiveColumn();
-      SetRow(row_ - n);
+      row_ = std::max(row_ - n, row_ >= top_ ? top_ : 0);
       break;
     case 'B':
       column_ = EffectiveColumn();
-      SetRow(row_ + n);
+      row_ = std::min(row_ + n, row_ <= bottom_ ? bottom_ : height_ - 1);
       break;
     case 'C':
       SetColumn(EffectiveColumn() + n);
@@ -470,12 +559,12 @@ void CTerminalEmulator::ControlSequence(const TControlSequence& s) {
       break;
     case 'H':
     case 'f':
-      SetRow(n - 1);
+      SetRowFromOrigin(n - 1);
       SetColumn(s.CountOrOne(1) - 1);
       break;
     case 'd':
       column_ = EffectiveColumn();
-      SetRow(n - 1);
+      SetRowFromOrigin(n - 1);
       break;
     case 'J':
       EraseInDisplay(s.Parameter(0));
@@ -519,6 +608,12 @@ void CTerminalEmulator::ControlSequence(const TControlSequence& s) {
       break;
     case 'r':
       SetScrollingRegion(s);
+      break;
+    case 'g':
+      if (s.Parameter(0) == 0)
+        tabStops_[size_t(EffectiveColumn())] = false;
+      else if (s.Parameter(0) == 3)
+        tabStops_.assign(size_t(width_), false);
       break;
     case 'c':
     case 'n':
@@ -666,6 +761,22 @@ void CTerminalEmulator::SetPrivateModes(const TControlSequence& s, bool on) {
       case 1:
         applicationCursorKeys_ = on;
         break;
+      case 3:
+        // 132 or 80 columns: this terminal keeps its width, and does the
+        // rest of the switch: a cleared screen, no margins, the cursor home.
+        DropRow();
+        top_ = 0;
+        bottom_ = height_ - 1;
+        console_.ClearArea(0, 0, width_, height_, attr_);
+        Home();
+        break;
+      case 6:
+        originMode_ = on;
+        Home();
+        break;
+      case 7:
+        autoWrap_ = on;
+        break;
       case 25:
         cursorVisible_ = on;
         break;
@@ -722,9 +833,11 @@ void CTerminalEmulator::LeaveAlternateScreen() {
 }
 
 void CTerminalEmulator::SetScrollingRegion(const TControlSequence& s) {
+  // Setting the region homes the cursor, also when the region stays.
   if (s.count < 2) {
     top_ = 0;
     bottom_ = height_ - 1;
+    Home();
     return;
   }
   int top = top_, bottom = bottom_;
@@ -735,6 +848,7 @@ void CTerminalEmulator::SetScrollingRegion(const TControlSequence& s) {
     top_ = top;
     bottom_ = bottom;
   }
+  Home();
 }
 
 void CTerminalEmulator::Report(const TControlSequence& s) {
@@ -746,6 +860,6 @@ void CTerminalEmulator::Report(const TControlSequence& s) {
   else if (s.final == 'n' && s.Parameter(0) == 5)
     answer = "\x1b[0n";
   else if (s.final == 'n' && s.Parameter(0) == 6)
-    answer = Estring::Printf("\x1b[%d;%dR", row_ + 1, EffectiveColumn() + 1);
+    answer = Estring::Printf("\x1b[%d;%dR", row_ - (originMode_ ? top_ : 0) + 1, EffectiveColumn() + 1);
   Send(answer.c_str(), answer.Length());
 }

@@ -65,6 +65,14 @@ class CTerminalEmulator : public PtyTerminal, private TerminalParserHandler {
   int EffectiveColumn() const noexcept { return column_ < width_ ? column_ : width_ - 1; }
   void SetColumn(int column) noexcept;
   void SetRow(int row) noexcept;
+  // A row counted from the origin: the top of the scrolling region in
+  // origin mode (and kept inside it), else the top of the screen.
+  void SetRowFromOrigin(int row) noexcept;
+  void Home() noexcept;
+  void Tab();
+  void ResetTabStops();
+  void FillWithE();
+  void SoftReset();
   void LineFeed();
   void ReverseIndex();
   void ScrollUp(int count);
@@ -96,7 +104,15 @@ class CTerminalEmulator : public PtyTerminal, private TerminalParserHandler {
   // 0 <= row_ < height_; 0 <= column_ <= width_, where column_ == width_
   // means the last column has been written and the next character wraps.
   int column_ = 0, row_ = 0;
-  int savedColumn_ = 0, savedRow_ = 0;
+  // What ESC 7 saves and ESC 8 restores: the position, the pen and the
+  // modes that place characters.
+  struct SavedCursor {
+    int column = 0, row = 0;
+    int foreground = 7, background = 0;
+    bool reverse = false, bold = false, underline = false;
+    bool lineDrawing = false, originMode = false;
+  };
+  SavedCursor saved_;
   // Where the last chunk left the console's cursor (-1: no chunk yet). The
   // console keeps no pending wrap; when its cursor is still there, column_
   // is carried over instead of read back.
@@ -113,6 +129,10 @@ class CTerminalEmulator : public PtyTerminal, private TerminalParserHandler {
   std::atomic<bool> applicationCursorKeys_{false};  // read by the thread that delivers keys
   bool applicationKeypad_ = false;  // remembered only: keypad keys send the same bytes
   bool lineDrawing_ = false;
+  bool originMode_ = false;  // row positions count from the scrolling region's top
+  bool autoWrap_ = true;     // off: characters past the last column overwrite it
+  // The columns that stop a tab; one flag a column.
+  std::vector<bool> tabStops_;
   bool cursorVisible_ = true;
   int visibleCursorSize_ = 15;  // the size shown while the cursor is visible
 

@@ -14,6 +14,8 @@ PACKAGES=(
   # the Debian packages and the installed tree: building (cpack), checking
   # (lintian, desktop-file-validate) and reading the manual pages
   dpkg-dev file lintian desktop-file-utils man-db
+  # terminal conformance screens
+  vttest
 )
 
 missing=()

@@ -45,8 +45,9 @@ TEST(TerminalOutput, TextAndControlBytes) {
       {"BS moves one left", {"abc\b\bX"}, {L"aXc"}, 2, 0},
       {"BS at column 0 stays", {"\bX"}, {L"X"}, 1, 0},
       {"tab to the next multiple of 8", {"a\tb"}, {L"a       b"}, 9, 0},
-      {"tab near the right edge wraps", {"abcdefghi\tz"}, {L"abcdefghi", L"z"}, 1, 1},
-      {"tab from column 8 wraps", {"\x1b[1;9H\tz"}, {L"", L"z"}, 1, 1},
+      {"a tab with no stop ahead stops at the last column", {"abcdefghi\tz"}, {L"abcdefghiz"}, 9, 0},
+      {"a tab from column 8 too", {"\x1b[1;9H\tz"}, {L"         z"}, 9, 0},
+      {"vertical tab and form feed move as a line feed", {"a\x0b" "b\x0c" "c"}, {L"a", L" b", L"  c"}, 3, 2},
       {"bell draws nothing", {"a\x07" "b"}, {L"ab"}, 2, 0},
       {"other control bytes and DEL are dropped", {"a\x01\x0e\x0f\x7f" "b"}, {L"ab"}, 2, 0},
       {"NUL bytes are dropped, not the end", {std::string("a\0b", 3)}, {L"ab"}, 2, 0},
@@ -146,8 +147,8 @@ TEST(TerminalOutput, ScrollingRegion) {
       {"S scrolls up", {kFilled + "\x1b[S"}, {B, C, D, E, L""}, 9, 4},
       {"S scrolls n lines", {kFilled + "\x1b[2S"}, {C, D, E}, 9, 4},
       {"T scrolls down", {kFilled + "\x1b[T"}, {L"", A, B, C, D}, 9, 4},
-      {"S inside a region", {kFilled + "\x1b[2;4r\x1b[S"}, {A, C, D, L"", E}, 9, 4},
-      {"T inside a region", {kFilled + "\x1b[2;4r\x1b[T"}, {A, L"", B, C, E}, 9, 4},
+      {"S inside a region", {kFilled + "\x1b[2;4r\x1b[S"}, {A, C, D, L"", E}, 0, 0},
+      {"T inside a region", {kFilled + "\x1b[2;4r\x1b[T"}, {A, L"", B, C, E}, 0, 0},
       {"LF at the region's bottom scrolls the region", {kFilled + "\x1b[2;4r\x1b[4;1H\n"}, {A, C, D, L"", E}, 0, 3},
       {"LF below the region scrolls the region", {kFilled + "\x1b[1;3r\x1b[5;1H\n"}, {B, C, L"", D, E}, 0, 4},
       {"LF above the bottom only moves", {kFilled + "\x1b[2;4r\x1b[2;1H\n"}, {A, B, C, D, E}, 0, 2},
@@ -165,6 +166,41 @@ TEST(TerminalOutput, ScrollingRegion) {
       {"ESC D is a line feed, ESC E a new line", {"ab\x1b" "Dc\x1b" "Ed"}, {L"ab", L"  c", L"d"}, 1, 2},
   };
   RunScripts(scripts, std::size(scripts));
+}
+
+// The modes full-screen programs (and vttest's screens) count on beyond
+// plain cursor motion.
+TEST(TerminalOutput, ModesOfFullScreenPrograms) {
+  const Script scripts[] = {
+      {"ESC # 8 fills the screen with E and homes", {"ab\x1b#8"}, {L"EEEEEEEEEE", L"EEEEEEEEEE", L"EEEEEEEEEE",
+                                                                 L"EEEEEEEEEE", L"EEEEEEEEEE"}, 0, 0},
+      {"ESC # 8 drops the margins", {"\x1b[2;3r\x1b#8\x1b[5;1H\nx"}, {L"EEEEEEEEEE", L"EEEEEEEEEE", L"EEEEEEEEEE",
+                                                                     L"EEEEEEEEEE", L"x"}, 1, 4},
+      {"r homes the cursor", {"abc\x1b[2;4r" "X"}, {L"Xbc"}, 1, 0},
+      {"origin mode counts rows from the region's top", {"\x1b[2;4r\x1b[?6h\x1b[1;2HX"}, {L"", L" X"}, 2, 1},
+      {"origin mode keeps the cursor inside the region", {"\x1b[2;3r\x1b[?6h\x1b[9;1HX"}, {L"", L"", L"X"}, 1, 2},
+      {"origin mode on homes to the region's top", {"\x1b[3;4r\x1b[1;5H\x1b[?6hX"}, {L"", L"", L"X"}, 1, 2},
+      {"origin mode off homes to the screen's top", {"\x1b[3;4r\x1b[?6h\x1b[?6lX"}, {L"X"}, 1, 0},
+      {"the cursor report counts from the origin", {"\x1b[2;4r\x1b[?6h\x1b[2;3H\x1b[6nX"}, {L"", L"", L"  X"}, 3,
+       2},
+      {"up stops at the region's top", {"\x1b[3;4r\x1b[4;1H\x1b[9AX"}, {L"", L"", L"X"}, 1, 2},
+      {"down stops at the region's bottom", {"\x1b[2;3r\x1b[2;1H\x1b[9BX"}, {L"", L"", L"X"}, 1, 2},
+      {"up from above the region goes to the top", {"\x1b[3;4r\x1b[2;1H\x1b[9AX"}, {L"X"}, 1, 0},
+      {"autowrap off overwrites the last column", {"\x1b[?7l0123456789abc"}, {L"012345678c"}, 9, 0},
+      {"autowrap on again wraps", {"\x1b[?7l\x1b[?7h0123456789ab"}, {L"0123456789", L"ab"}, 2, 1},
+      {"soft reset leaves the screen and cursor", {"ab\x1b[?7l\x1b[!p0123456789x"}, {L"ab01234567", L"89x"}, 3, 1},
+      {"soft reset ends origin mode and the margins",
+       {"\x1b[2;3r\x1b[?6h\x1b[!p\x1b[5;1HX"}, {L"", L"", L"", L"", L"X"}, 1, 4},
+      {"tab stops set and cleared", {"\x1b[3g\x1b[1;4H\x1bH\x1b[1;7H\x1bH\x1b[1;1H\ta\tb\tc"}, {L"   a  b  c"}, 9, 0},
+      {"one tab stop cleared", {"\x1b[1;9H\x1b[g\x1b[1;1H\tx"}, {L"         x"}, 9, 0},
+      {"ESC 7 and ESC 8 keep the pen and the line drawing",
+       {"\x1b[1m\x1b(0\x1b" "7\x1b[0m\x1b(B\x1b" "8q"}, {L"\u2500"}, 1, 0},
+  };
+  RunScripts(scripts, std::size(scripts));
+  TerminalScreen screen(10, 5);
+  screen.Feed(std::vector<std::string>{"\x1b[1;31m\x1b" "7\x1b[0ma\x1b" "8b"});
+  EXPECT_EQ(screen.console().CellAt(0, 0).ch, L'b');
+  EXPECT_EQ(screen.console().CellAt(0, 0).attr & 0x0F, 4 | 8);  // bright red, as saved
 }
 
 TEST(TerminalOutput, CharacterSetsAndUtf8) {
@@ -194,7 +230,7 @@ TEST(TerminalOutput, SequencesSplitOrSkipped) {
       {"OSC skipped to ESC backslash", {"a\x1b]0;t\x1b", "\\b"}, {L"ab"}, 2, 0},
       {"156 inside a UTF-8 title does not end it", {"a\x1b]0;\xc3\x9c\x07" "b"}, {L"ab"}, 2, 0},
       {"unknown control sequences show nothing", {"a\x1b[5x\x1b[?5h\x1b[>1c\x1b[2 q" "b"}, {L"ab"}, 2, 0},
-      {"unknown escape sequences show nothing", {"a\x1bH\x1b)0\x1b#8" "b"}, {L"ab"}, 2, 0},
+      {"unknown escape sequences show nothing", {"a\x1b)0\x1b#3\x1bn" "b"}, {L"ab"}, 2, 0},
       {"ESC before a control byte acts on the byte", {"ab\x1b\rc"}, {L"cb"}, 1, 0},
       {"control bytes inside a sequence act", {"ab\x1b[\r2CX"}, {L"abX"}, 3, 0},
       {"CAN cancels a sequence", {"a\x1b[2\x18" "CX"}, {L"aCX"}, 3, 0},
