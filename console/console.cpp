@@ -32,7 +32,10 @@ CConsole::~CConsole() {
 void CConsole::SetUpScreen() {
   std::lock_guard<ConsoleDevice> lock(*device_);
   cells_.assign(size_t(columns_) * size_t(lines_), Cell{L' ', kInitialAttribute});
+  rows_.resize(size_t(lines_));
+  for (int l = 0; l < lines_; ++l) rows_[size_t(l)] = &cells_[size_t(l) * columns_];
   dirty_ = CellRect{};
+  cursorPending_ = false;
   selection_.Hide();
   device_->Resize(columns_, lines_, fontFamily_, fontSize_);
 }
@@ -111,7 +114,7 @@ void CConsole::RenderNow(const CellRect& rect) {
 }
 
 bool CConsole::StoreCell(int column, int line, Cell cell) {
-  Cell& target = cells_[size_t(line) * columns_ + column];
+  Cell& target = rows_[size_t(line)][column];
   if (target == cell) return false;
   target = cell;
   return true;
@@ -206,8 +209,13 @@ void CConsole::PutCells(int column, int line, int width, int height, const Cell*
   if (!cells || width <= 0 || height <= 0) return;
   std::lock_guard<ConsoleDevice> lock(*device_);
   for (int l = 0; l < height; ++l) {
+    const int y = line + l;
+    if (column >= 0 && column + width <= columns_ && y >= 0 && y < lines_) {
+      std::copy(cells + size_t(l) * width, cells + size_t(l + 1) * width, &rows_[size_t(y)][column]);
+      continue;
+    }
     for (int c = 0; c < width; ++c) {
-      int x = column + c, y = line + l;
+      int x = column + c;
       if (x >= 0 && x < columns_ && y >= 0 && y < lines_) StoreCell(x, y, cells[size_t(l) * width + c]);
     }
   }
@@ -230,13 +238,33 @@ Cell* CConsole::GetCells(int column, int line, int width, int height) const {
 
 void CConsole::GetCells(int column, int line, int width, int height, CellString& out) const {
   std::lock_guard<ConsoleDevice> lock(*device_);
+  out.Reserve(out.Length() + width * std::max(0, height));
   for (int l = 0; l < height; ++l) {
+    const int y = line + l;
+    if (column >= 0 && column + width <= columns_ && y >= 0 && y < lines_) {
+      out.Append(&CellAt(column, y), width);  // the common case: one whole line
+      continue;
+    }
     for (int c = 0; c < width; ++c) {
-      int x = column + c, y = line + l;
+      int x = column + c;
       bool inside = x >= 0 && x < columns_ && y >= 0 && y < lines_;
       out.Append(inside ? CellAt(x, y) : Cell{L' ', kInitialAttribute});
     }
   }
+}
+
+const Cell* CConsole::Cells() const {
+  std::lock_guard<ConsoleDevice> lock(*device_);
+  bool ordered = true;
+  for (int l = 0; l < lines_ && ordered; ++l) ordered = rows_[size_t(l)] == &cells_[size_t(l) * columns_];
+  if (!ordered) {
+    std::vector<Cell> inOrder(cells_.size());
+    for (int l = 0; l < lines_; ++l)
+      std::copy(rows_[size_t(l)], rows_[size_t(l)] + columns_, &inOrder[size_t(l) * columns_]);
+    cells_.swap(inOrder);
+    for (int l = 0; l < lines_; ++l) rows_[size_t(l)] = &cells_[size_t(l) * columns_];
+  }
+  return cells_.data();
 }
 
 void CConsole::ScrollUp(int column, int line, int width, int height, int count, Attribute fill) {
@@ -254,15 +282,21 @@ void CConsole::Scroll(int column, int line, int width, int height, int count, At
   std::lock_guard<ConsoleDevice> lock(*device_);
   const int kept = r.height - count;
   if (updateDepth_ == 0 && kept > 0) device_->PrepareScroll(r);
-  for (int i = 0; i < kept; ++i) {
-    int to = up ? r.line + i : r.Bottom() - 1 - i;
-    int from = up ? to + count : to - count;
-    memmove(&cells_[size_t(to) * columns_ + r.column], &cells_[size_t(from) * columns_ + r.column],
-            size_t(r.width) * sizeof(Cell));
+  if (r.column == 0 && r.width == columns_) {
+    // Whole lines: their pointers move, the lines that leave come back as
+    // the freed ones.
+    Cell** first = &rows_[size_t(r.line)];
+    std::rotate(first, up ? first + count : first + kept, first + r.height);
+  } else {
+    for (int i = 0; i < kept; ++i) {
+      int to = up ? r.line + i : r.Bottom() - 1 - i;
+      int from = up ? to + count : to - count;
+      memmove(&rows_[size_t(to)][r.column], &rows_[size_t(from)][r.column], size_t(r.width) * sizeof(Cell));
+    }
   }
   CellRect freed{r.column, up ? r.Bottom() - count : r.line, r.width, count};
   for (int l = freed.line; l < freed.Bottom(); ++l)
-    for (int c = freed.column; c < freed.Right(); ++c) cells_[size_t(l) * columns_ + c] = Cell{L' ', fill};
+    std::fill(&rows_[size_t(l)][freed.column], &rows_[size_t(l)][freed.Right()], Cell{L' ', fill});
   if (updateDepth_ > 0) {
     dirty_ = UnionRect(dirty_, r);
     return;
@@ -359,7 +393,7 @@ void CConsole::SetCursorPosition(int column, int line) {
   cursorColumn_ = column;
   cursorLine_ = line;
   blinkPhase_ = 0;
-  device_->CursorChanged(oldColumn, oldLine);
+  CursorChanged(oldColumn, oldLine);
 }
 
 void CConsole::GetCursorPosition(int& column, int& line) const {
@@ -372,7 +406,19 @@ void CConsole::SetCursorSize(int percent) {
   std::lock_guard<ConsoleDevice> lock(*device_);
   cursorSize_ = percent;
   blinkPhase_ = 0;
-  device_->CursorChanged(cursorColumn_, cursorLine_);
+  CursorChanged(cursorColumn_, cursorLine_);
+}
+
+void CConsole::CursorChanged(int oldColumn, int oldLine) {
+  if (updateDepth_ == 0) {
+    device_->CursorChanged(oldColumn, oldLine);
+    return;
+  }
+  if (!cursorPending_) {
+    cursorPending_ = true;
+    pendingColumn_ = oldColumn;
+    pendingLine_ = oldLine;
+  }
 }
 
 void CConsole::AdvanceBlink() {
@@ -404,6 +450,10 @@ void CConsole::EndUpdate() {
     CellRect r = dirty_;
     dirty_ = CellRect{};
     RenderNow(ClipToScreen(r.column, r.line, r.width, r.height, columns_, lines_));
+  }
+  if (updateDepth_ == 0 && cursorPending_) {
+    cursorPending_ = false;
+    device_->CursorChanged(pendingColumn_, pendingLine_);
   }
 }
 

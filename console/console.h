@@ -127,8 +127,9 @@ class CConsole {
 
   // Read access for devices and tests; hold the device lock while another
   // thread may draw.
-  const Cell& CellAt(int column, int line) const { return cells_[size_t(line) * columns_ + column]; }
-  const Cell* Cells() const { return cells_.data(); }
+  const Cell& CellAt(int column, int line) const { return rows_[size_t(line)][column]; }
+  // All cells, line after line (puts the lines back in order first).
+  const Cell* Cells() const;
 
   // Input. The producers: a device's GUI thread, a remote link, a test.
   CEventQueue& Queue() { return queue_; }
@@ -159,6 +160,8 @@ class CConsole {
   void Redraw(const CellRect& rect);
   void RenderNow(const CellRect& rect);
   void Scroll(int column, int line, int width, int height, int count, Attribute fill, bool up);
+  // Tells the device, or inside a batch remembers to tell it at its end.
+  void CursorChanged(int oldColumn, int oldLine);
   // Stores one cell; returns whether it changed.
   bool StoreCell(int column, int line, Cell cell);
   void OutputNewLine(std::vector<Cell>& lineBuffer, int& column, int& line);
@@ -180,7 +183,12 @@ class CConsole {
   std::atomic<int> blinkPhase_{0};  // 0..9: the cursor shows for 0..4
   Estring remoteHost_;
   Westring title_;
-  std::vector<Cell> cells_;
+  // The cells, and where each screen line's cells start: a scroll of whole
+  // lines moves these pointers rather than the cells, so that a command
+  // printing many lines costs a few pointers a line. Cells() puts the lines
+  // back in order.
+  mutable std::vector<Cell> cells_;
+  mutable std::vector<Cell*> rows_;
   CEventQueue queue_;
   PtyTerminal* terminal_ = nullptr;
   std::function<void(int)> scrollBackHook_;
@@ -188,6 +196,10 @@ class CConsole {
 
   int updateDepth_ = 0;
   CellRect dirty_;  // empty while nothing waits for EndUpdate
+  // The cursor moved or changed inside a batch: the device hears of it at
+  // EndUpdate, with where it was when the batch began.
+  bool cursorPending_ = false;
+  int pendingColumn_ = 0, pendingLine_ = 0;
 
   // Where dragging selects text, inclusive; all 0 means nowhere.
   int allowedLeft_ = 0, allowedTop_ = 0, allowedRight_ = 0, allowedBottom_ = 0;

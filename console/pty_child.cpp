@@ -17,6 +17,8 @@
 namespace {
 
 constexpr int kReadSize = 65535;
+// What one turn reads at most before it lets the caller look at its keys.
+constexpr int kTurnBytes = 1 << 20;
 // Once the child has ended, how long a turn waits for the caller's
 // descriptors: a descendant that holds them open must not spin the loop.
 constexpr int kDrainMs = 50;
@@ -151,10 +153,19 @@ bool PtyChild::Step(std::vector<pollfd>& others, int timeoutMs, const std::funct
   for (size_t i = 0; i < others.size(); ++i) others[i].revents = ready > 0 ? fds[first + i].revents : 0;
   if (ready < 0 || !terminalOpen_) return running_ || terminalOpen_;
   if (ready > 0 && fds[0].revents) {
-    std::vector<char> buffer(kReadSize);
-    const ssize_t n = read(master_, buffer.data(), buffer.size());
+    buffer_.resize(kReadSize);
+    ssize_t n = read(master_, buffer_.data(), buffer_.size());
     if (n > 0) {
-      output(buffer.data(), int(n));
+      // More may be there already: read on while it is, within the limit.
+      long taken = 0;
+      for (;;) {
+        output(buffer_.data(), int(n));
+        taken += n;
+        pollfd more{master_, POLLIN, 0};
+        if (taken >= kTurnBytes || poll(&more, 1, 0) != 1 || !(more.revents & POLLIN)) break;
+        n = read(master_, buffer_.data(), buffer_.size());
+        if (n <= 0) break;
+      }
     } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
       // Nothing after all.
     } else if (!running_) {

@@ -80,7 +80,9 @@ class PtyChild {
   // (the caller's descriptors; their revents are filled in), and passes
   // what the terminal says to output. Once the child has ended the wait is
   // short, and the terminal counts as closed when it has nothing more to
-  // say. Returns false when the child has ended and its terminal is closed.
+  // say. What the terminal holds is read in one turn, up to a limit, so
+  // that a flood of output costs few turns. Returns false when the child
+  // has ended and its terminal is closed.
   bool Step(std::vector<pollfd>& others, int timeoutMs, const std::function<void(const char*, int)>& output);
 
   bool Running() const { return running_; }
@@ -100,6 +102,7 @@ class PtyChild {
 
   int master_ = -1, slave_ = -1;
   int columns_ = 0, lines_ = 0;
+  std::vector<char> buffer_;
   pid_t pid_ = -1;
   bool running_ = false;
   bool terminalOpen_ = false;

@@ -6,9 +6,20 @@
 
 CScrollBackBuffer g_scrollBack;
 
+CScrollBackBuffer::~CScrollBackBuffer() {
+  for (CellString* cells : spare_) delete cells;
+}
+
 void CScrollBackBuffer::AppendLine(const CConsole& console, int line) {
   if (line < 0 || line >= console.Lines()) return;
-  CellString* cells = new CellString;
+  CellString* cells = nullptr;
+  if (spare_.empty()) {
+    cells = new CellString;
+  } else {
+    cells = spare_.back();
+    spare_.pop_back();
+    cells->Clear();
+  }
   cells->Reserve(console.Columns());
   console.GetCells(0, line, console.Columns(), 1, *cells);
   Append(cells);
@@ -33,7 +44,14 @@ void CScrollBackBuffer::DropOldest(int count) {
   // them once, putting the oldest last, and take them from the end.
   CellString** items = reinterpret_cast<CellString**>(Items());
   std::rotate(items, items + count, items + Count());
-  RemoveNewest(count);
+  for (; count > 0; --count) {
+    Seek(Count() - 1);
+    CellString* cells = DetachCurrent();
+    if (spare_.size() < size_t(maxLines_ / 10 + 1))
+      spare_.push_back(cells);
+    else
+      delete cells;
+  }
 }
 
 void SaveScreenLine(int line) {

@@ -2,6 +2,8 @@
 // The lines that scrolled off the top of the console, with their colours.
 // The full-screen viewer that pages through them is ui/scroll_back_viewer.h.
 
+#include <vector>
+
 #include "console/cell.h"
 #include "core/object_store.h"
 
@@ -15,6 +17,7 @@ class CScrollBackBuffer : public TObjectStore<CellString> {
   static constexpr int kMaxLines = 10000;
 
   explicit CScrollBackBuffer(int maxLines = kMaxLines) noexcept : maxLines_(maxLines < 1 ? 1 : maxLines) {}
+  ~CScrollBackBuffer() override;
 
   // Appends a copy of screen line `line` of console (its full width). When
   // the buffer then holds more than its limit plus a tenth of it, the oldest
@@ -30,6 +33,9 @@ class CScrollBackBuffer : public TObjectStore<CellString> {
   void DropOldest(int count);
 
   int maxLines_;
+  // Lines dropped at the limit, kept to take the next lines saved: a flood
+  // of output then allocates nothing per line.
+  std::vector<CellString*> spare_;
 };
 
 // The one buffer of the program.

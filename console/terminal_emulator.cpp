@@ -187,7 +187,28 @@ void CTerminalEmulator::CharacterInput(wchar_t character) {
 // ---------------------------------------------------------------- characters
 
 void CTerminalEmulator::Text(const char* bytes, int length) {
-  for (int i = 0; i < length; ++i) DecodeByte(static_cast<unsigned char>(bytes[i]));
+  const auto plain = [](unsigned char b) { return b >= 0x20 && b < 0x7F; };
+  int i = 0;
+  while (i < length) {
+    const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+    // Plain ASCII with nothing pending and nothing to translate goes into
+    // the row a run at a time: it is most of what commands print. A wrap
+    // that is due goes the long way.
+    if (!plain(byte) || utf8Left_ > 0 || insert_ || lineDrawing_ || column_ >= width_) {
+      DecodeByte(byte);
+      ++i;
+      continue;
+    }
+    LoadRow(row_);
+    const int start = column_;
+    const int end = std::min(width_, start + (length - i));
+    int c = start;
+    for (; c < end && plain(static_cast<unsigned char>(bytes[i])); ++c, ++i)
+      rowCells_[size_t(c)] = Cell{wchar_t(static_cast<unsigned char>(bytes[i])), attr_};
+    MarkChanged(start, c);
+    column_ = c;
+    lastCharacter_ = rowCells_[size_t(c - 1)].ch;
+  }
 }
 
 void CTerminalEmulator::DecodeByte(unsigned char byte) {

@@ -6,6 +6,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <mutex>
 #include <vector>
 
 #include "console/console.h"
@@ -23,6 +26,60 @@ std::function<void(const Westring& file)> g_commandEditHook;
 namespace {
 
 constexpr int kPollMs = 100;
+// A display shows at most one frame in this time; drawing more often only
+// slows the output down.
+constexpr auto kFrameTime = std::chrono::milliseconds(16);
+// A frame waits at least this many times as long as the last one took to
+// draw, so that a slow display (a remote X server, a big window) costs the
+// output a fifth of its time at most.
+constexpr int kDrawShare = 4;
+
+// The child's output is drawn in frames: everything it writes is parsed as
+// it comes, and the console shows the result at most once a frame time, as
+// soon as that has passed since the last frame. The cells and the
+// scroll-back get every byte as before; only the pictures in between are
+// skipped.
+class OutputFrames {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  explicit OutputFrames(CConsole& console) : console_(console) {}
+  ~OutputFrames() { Show(); }
+
+  void Output(const char* bytes, int count) {
+    if (!open_) {
+      console_.BeginUpdate();
+      open_ = true;
+    }
+    console_.Output(bytes, count);
+  }
+  // After a turn of the loop: shows the frame when it is due. Returns how
+  // long the next turn may wait for output.
+  int EndTurn() {
+    if (!open_) return kPollMs;
+    const Clock::time_point now = Clock::now();
+    if (now >= nextFrame_) {
+      Show();
+      return kPollMs;
+    }
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextFrame_ - now).count() + 1;
+    return int(std::min<long long>(wait, kPollMs));
+  }
+  void Show() {
+    if (!open_) return;
+    open_ = false;
+    const Clock::time_point start = Clock::now();
+    console_.EndUpdate();
+    const Clock::time_point end = Clock::now();
+    nextFrame_ = end + std::max<Clock::duration>(kFrameTime, (end - start) * kDrawShare);
+  }
+
+ private:
+  CConsole& console_;
+  bool open_ = false;  // a batch of the console runs
+  // The first output is shown at once, later ones a frame apart.
+  Clock::time_point nextFrame_;
+};
 
 // A program started in the background is handed to init at once: an
 // intermediate child starts it and ends, and only that child is waited for.
@@ -84,23 +141,28 @@ int RunOnTerminal(CConsole& console, const Westring& command) {
   // Keys that reached the event queue rather than the terminal (a remote
   // engine gets its input that way) go to the child too.
   const auto anyKey = [](const TConsoleEvent&) { return true; };
-  const auto output = [&console](const char* bytes, int count) { console.Output(bytes, count); };
-  while (child.Step(none, kPollMs, output)) {
+  OutputFrames frames(console);
+  const auto output = [&frames](const char* bytes, int count) { frames.Output(bytes, count); };
+  int wait = kPollMs;
+  while (child.Step(none, wait, output)) {
+    wait = frames.EndTurn();
     // The console may have been given a new size (Alt+F9, the settings, a
     // remote front end): the program is told with SIGWINCH.
     int columns = 0, lines = 0;
     {
-      DeviceLock lock(console.Device());
+      std::lock_guard<ConsoleDevice> lock(*console.Device());
       console.GetSize(columns, lines);
     }
     child.SetSize(columns, lines);
     if (child.WaitError() != 0 && !waitErrorShown) {
       waitErrorShown = true;
+      frames.Show();
       MessageBox(Westring(L"Error"), FromUtf8(Estring::Printf("Error %d waiting for child", child.WaitError())),
                  kAnswersOk, kMessageError);
     }
     PassQueuedKeys(console, anyKey, false);
   }
+  frames.Show();
   console.DetachTerminal();
   const int status = child.Status();
   if (child.WaitError() == 0 && WIFEXITED(status)) return WEXITSTATUS(status);

@@ -12,8 +12,10 @@
 
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 #include <atomic>
 
 #include "console/console.h"
@@ -25,6 +27,7 @@
 #include "shell/program_lookup.h"
 #include "shell/shell_quote.h"
 #include "tests/console/ignored_signals.h"
+#include "tests/console/terminal_test_support.h"
 #include "tests/support/console_test.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text.h"
@@ -166,7 +169,7 @@ TEST_F(CommandRunTest, TheTerminalFollowsTheConsoleSize) {
   const std::string ready = dir_ + "/ready", size = dir_ + "/size";
   std::thread resizer([&] {
     for (int i = 0; i < 500 && access(ready.c_str(), F_OK) != 0; ++i) usleep(10000);
-    DeviceLock lock(console_.Device());
+    std::lock_guard<ConsoleDevice> lock(*console_.Device());
     console_.SetSize(100, 30);
   });
   const int status = Run("trap 'stty size > " + size + "; exit 5' WINCH; stty size > " + ready + ".new; mv " +
@@ -175,6 +178,32 @@ TEST_F(CommandRunTest, TheTerminalFollowsTheConsoleSize) {
   EXPECT_EQ(status, 5);
   EXPECT_EQ(Read(ready), "25 80");
   EXPECT_EQ(Read(size), "30 100");
+}
+
+// A flood of output is parsed in large pieces and drawn a frame at a time;
+// what stays on the screen and what scrolls off is still what drawing every
+// byte on its own gives.
+TEST_F(CommandRunTest, AFloodOfOutputEndsAsIfDrawnByteByByte) {
+  std::string text;
+  for (int i = 0; i < 3000; ++i)
+    text += "\033[3" + std::to_string(i % 8) + "mline " + std::to_string(i) + "\t" +
+            std::string(size_t(i % 150), char('a' + i % 26)) + (i % 7 ? "\033[0m\n" : "\n");
+  const std::string file = dir_ + "/flood";
+  std::ofstream(file) << text;
+  std::vector<std::wstring> scrolled;
+  console_.SetScrollBackHook([&](int line) { scrolled.push_back(LineText(console_, line)); });
+  ASSERT_EQ(Run("cat '" + file + "'"), 0);
+
+  TerminalScreen bytes(console_.Columns(), console_.Lines());
+  bytes.console().SetCursorPosition(0, console_.Lines() - 1);
+  for (char c : text) bytes.Feed(c == '\n' ? std::string("\r\n") : std::string(1, c));
+  bytes.console().DetachTerminal();
+  ASSERT_EQ(scrolled.size(), bytes.scrolledOff.size());
+  EXPECT_TRUE(scrolled == bytes.scrolledOff);
+  EXPECT_TRUE(Snapshot(console_) == Snapshot(bytes.console()));
+  EXPECT_EQ(ScreenLines(console_), ScreenLines(bytes.console()));
+  EXPECT_EQ(console_.CursorColumn(), bytes.console().CursorColumn());
+  EXPECT_EQ(console_.CursorLine(), bytes.console().CursorLine());
 }
 
 TEST_F(CommandRunTest, UnknownProgramsGoToTheShell) {
