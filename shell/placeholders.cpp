@@ -57,6 +57,13 @@ Westring Slice(const Westring& text, int start, int count) {
   return count > 0 ? text.Mid(start, count) : Westring();
 }
 
+// A name that begins with "-" would be read as an option: as "./-name" it
+// is the same file and no option.
+Westring NoOption(const Westring& name) {
+  if (!name.IsEmpty() && name[0] == L'-') return Westring(L"./") + name;
+  return name;
+}
+
 bool HasLineBreak(const Westring& text) { return text.FindFirst(L'\n') >= 0 || text.FindFirst(L'\r') >= 0; }
 
 class Expander {
@@ -138,7 +145,7 @@ Expander::Named Expander::Current(int side) const {
 bool Expander::FileText(int side, const Named& named, bool full, Westring& out) {
   const Panel& panel = *panels_[side];
   if (!panel.archive || Examining() || !named.record || IsParentEntry(*named.record)) {
-    out = full ? named.full : named.name;
+    out = full ? named.full : NoOption(named.name);
     return true;
   }
   const auto key = std::make_pair(side, std::wstring(named.name.c_str()));

@@ -24,7 +24,9 @@
 //
 // Quoting: everything a placeholder puts in is quoted with ShellQuote (a
 // list item by item), so that no file name or typed text can change what
-// the shell does. "$view" and "$edit" commands, which the program runs
+// the shell does: single quotes keep every byte, line breaks, tabs, "*" and
+// "?" too. A name without its directory that begins with "-" goes in as
+// "./-name", so that no program takes it for an option. "$view" and "$edit" commands, which the program runs
 // itself rather than the shell, get the names unquoted. The program's
 // environment variables ($NAME, optionally closed by "$") are replaced only
 // in the template's own text, never inside what the placeholders put in.

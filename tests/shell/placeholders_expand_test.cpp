@@ -167,6 +167,36 @@ TEST_F(PlaceholderTest, HostileNamesReachTheProgramAsOneArgumentEach) {
   EXPECT_FALSE(PathExists("pwned"));
 }
 
+TEST_F(PlaceholderTest, ANameWithALeadingDashIsNoOption) {
+  leftDir_.File("-rf *.txt");
+  leftDir_.File("-\n-n");
+  ReadPanels();
+  struct Case {
+    std::wstring name, templ, word;
+  } const cases[] = {
+      {L"-rf *.txt", L"!l", L"./-rf *.txt"},
+      {L"-rf *.txt", L"!x", L"./-rf *"},
+      {L"-rf *.txt", L"!t", L"./-rf *.txt"},
+      {L"-rf *.txt", L"!", L"./-rf *.txt"},
+      {L"-rf *.txt", L"!f", L"/-rf *.txt"},
+      {L"-rf *.txt", L"!tfx", L"/-rf *"},
+      {L"-\n-n", L"!l", L"./-\n-n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.name + L" " + c.templ));
+    CursorOn(left_, c.name);
+    const std::vector<std::string> words = ShellWords(Utf8(Expand(c.templ)));
+    ASSERT_EQ(words.size(), 1u);
+    EXPECT_EQ(words[0], Utf8(c.word[0] == L'/' ? L() + c.word : c.word));
+  }
+  // Tagged, in a list and in a list file.
+  Tag(left_, {L"-rf *.txt", L"a.txt"});
+  const std::wstring listFile = Expand(L"!@");
+  EXPECT_EQ(ReadFile(ShellWords(Utf8(listFile))[0]), Utf8(Q(L"./-rf *.txt") + L"\r\n" + Q(L"a.txt") + L"\r\n"));
+  EXPECT_EQ(ShellWords(Utf8(Expand(L"rm !l"))), (std::vector<std::string>{"rm", "./-rf *.txt", "a.txt"}));
+  RemoveKeptTemporaries();
+}
+
 TEST_F(PlaceholderTest, TaggedFilesMakeOneCommandAndLoseTheirTags) {
   Tag(left_, {L"a.txt", L"b c.txt", kHostile});
   TPlaceholderReport report;
