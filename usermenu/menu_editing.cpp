@@ -1,8 +1,6 @@
 #include "usermenu/menu_editing.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "core/utf8.h"
 #include "fileops/panel_command.h"
@@ -23,31 +21,6 @@ namespace {
 bool Exists(const Westring& path) {
   struct stat st;
   return stat(ToUtf8(path).c_str(), &st) == 0;
-}
-
-// A copy of from at to, which must not exist yet; false when it failed.
-bool CopyNewFile(const Westring& from, const Westring& to) {
-  const int in = open(ToUtf8(from).c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
-  const int out = open(ToUtf8(to).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (out < 0) {
-    close(in);
-    return false;
-  }
-  bool good = true;
-  char buffer[8192];
-  for (;;) {
-    const ssize_t n = read(in, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0 || write(out, buffer, size_t(n)) != n) {
-      good = false;
-      break;
-    }
-  }
-  close(in);
-  if (close(out) != 0) good = false;
-  if (!good) unlink(ToUtf8(to).c_str());
-  return good;
 }
 
 }  // namespace
@@ -75,7 +48,7 @@ void EditUserMenu(IPanelPair& panels) {
       return;
     }
   }
-  const Westring main = UserDataFile("mnu");
-  if (!Exists(main) && !SharedMenuFile().IsEmpty()) CopyNewFile(SharedMenuFile(), main);
-  EditFile(panels, main);
+  // The user's own main menu, which starts as a copy of the shipped one.
+  const Westring main = MainMenuFile();
+  EditFile(panels, main.IsEmpty() || main.EqualsExact(SharedMenuFile().c_str()) ? UserDataFile("mnu") : main);
 }

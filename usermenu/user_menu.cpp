@@ -1,6 +1,8 @@
 #include "usermenu/user_menu.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <wctype.h>
 
 #include <algorithm>
@@ -34,6 +36,31 @@ Westring& SharedMenu() {
 bool IsRegularFile(const Westring& path) {
   struct stat st;
   return stat(ToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A copy of from at to, which must not exist yet; false when it failed.
+bool CopyNewFile(const Westring& from, const Westring& to) {
+  const int in = open(ToUtf8(from).c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  const int out = open(ToUtf8(to).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (out < 0) {
+    close(in);
+    return false;
+  }
+  bool good = true;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = read(in, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0 || write(out, buffer, size_t(n)) != n) {
+      good = false;
+      break;
+    }
+  }
+  close(in);
+  if (close(out) != 0) good = false;
+  if (!good) unlink(ToUtf8(to).c_str());
+  return good;
 }
 
 Westring ItemText(const MenuStore& menu, int index) {
@@ -76,8 +103,10 @@ class MenuList : public ListBoxBase {
 Westring MainMenuFile() {
   const Westring own = UserDataFile("mnu");
   if (IsRegularFile(own)) return own;
-  if (!SharedMenu().IsEmpty() && IsRegularFile(SharedMenu())) return SharedMenu();
-  return Westring();
+  if (SharedMenu().IsEmpty() || !IsRegularFile(SharedMenu())) return Westring();
+  // The first use gives the user a copy of the shipped menu to change;
+  // where it cannot be written, the shipped one serves.
+  return CopyNewFile(SharedMenu(), own) ? own : SharedMenu();
 }
 
 void SetSharedMenuFile(const Westring& path) { SharedMenu() = path; }

@@ -14,8 +14,9 @@ class IPanelPair;
 // The name of a directory's own menu file.
 extern const wchar_t kDirectoryMenuName[];
 
-// The main menu: ~/.vkl/vk.mnu, or the shared default (share/vk/vk.mnu)
-// while the user has none. Empty when neither exists.
+// The main menu: ~/.vkl/vk.mnu. While the user has none, the shared
+// default (share/vk/vk.mnu) is copied there first, or used itself when the
+// copy cannot be written. Empty when neither exists.
 Westring MainMenuFile();
 // Where the shared default lies (start-up sets it); empty for none.
 void SetSharedMenuFile(const Westring& path);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -91,13 +93,23 @@ TEST_F(UserMenuTest, TheDirectoryMenuIsSearchedUpwardsThenTheMainMenu) {
   EXPECT_EQ(Utf8(FindMenuFile(WideOf(leftDir_ / "a/b/t.zip/inner"), false)), leftDir_ / "a/vk.mnu");
 }
 
-TEST_F(UserMenuTest, TheSharedDefaultStandsInForAMissingMainMenu) {
+TEST_F(UserMenuTest, TheSharedDefaultIsCopiedForTheUserOnFirstUse) {
   EXPECT_TRUE(FindMenuFile(rightDir_.Wide(), true).IsEmpty());
   WriteFile(menus_ / "shared.mnu", "d:Default\n");
   SetSharedMenuFile(WideOf(menus_ / "shared.mnu"));
-  EXPECT_EQ(Utf8(FindMenuFile(rightDir_.Wide(), true)), menus_ / "shared.mnu");
-  WriteFile(Utf8(UserDataFile("mnu")), "m:Mine\n");
-  EXPECT_EQ(Utf8(FindMenuFile(rightDir_.Wide(), true)), Utf8(UserDataFile("mnu")));
+  const std::string own = Utf8(UserDataFile("mnu"));
+  EXPECT_EQ(Utf8(FindMenuFile(rightDir_.Wide(), true)), own);
+  EXPECT_EQ(ReadFile(own), "d:Default\n");
+  // The user's own version is kept from then on.
+  WriteFile(own, "m:Mine\n");
+  EXPECT_EQ(Utf8(FindMenuFile(rightDir_.Wide(), false)), own);
+  EXPECT_EQ(ReadFile(own), "m:Mine\n");
+  // Where the copy cannot be written, the shipped menu serves.
+  unlink(own.c_str());
+  chmod(Utf8(UserDataDirectory()).c_str(), 0500);
+  if (access(Utf8(UserDataDirectory()).c_str(), W_OK) != 0)
+    EXPECT_EQ(Utf8(FindMenuFile(rightDir_.Wide(), true)), menus_ / "shared.mnu");
+  chmod(Utf8(UserDataDirectory()).c_str(), 0700);
 }
 
 TEST_F(UserMenuTest, TheShippedMainMenuReadsWhole) {
