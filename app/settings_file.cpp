@@ -17,8 +17,22 @@
 #include "panels/expression.h"
 #include "settings/environment.h"
 #include "settings/settings_keys.h"
+#include "shell/program_lookup.h"
 
 namespace {
+
+// Documents and images open with the desktop's program for them, when
+// xdg-open is there to find it. "&" starts it detached, so that the panels
+// stay usable while it shows the file.
+constexpr wchar_t kDocumentPattern[] =
+    L"*.pdf|*.ps|*.djvu|*.epub|*.odt|*.ods|*.odp|*.doc|*.docx|*.xls|*.xlsx|*.ppt|*.pptx|*.rtf";
+constexpr wchar_t kImagePattern[] = L"*.png|*.jpg|*.jpeg|*.gif|*.bmp|*.svg|*.webp|*.tif|*.tiff";
+
+void AddDefaultAssociations(Settings& settings) {
+  if (FindProgram(Westring(L"xdg-open")).IsEmpty()) return;
+  for (const wchar_t* pattern : {kDocumentPattern, kImagePattern})
+    settings.associations[kAssociations].push_back(Association{Westring(pattern), Westring(L"&xdg-open")});
+}
 
 // The reader takes lines of at most 4095 bytes; a longer one goes on as the
 // next line.
@@ -111,7 +125,13 @@ int CSettingsFile::Read(bool reload, bool reportFailure) {
     for (AssociationSet& set : settings_.associations) set.clear();
     settings_.environment.clear();
   }
-  if (error == ENOENT) return 0;
+  if (error == ENOENT) {
+    // No settings file yet: the default associations are in use, and go
+    // into the file when it is written.
+    for (AssociationSet& set : settings_.associations) set.clear();
+    AddDefaultAssociations(settings_);
+    return 0;
+  }
   section_ = Section::kGeneral;
   lineProblems_ = 0;
   char buffer[kLineBuffer];

@@ -7,6 +7,7 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -16,8 +17,11 @@
 #include "app/settings_file.h"
 #include "archive/compress_command.h"
 #include "settings/app_paths.h"
+#include "settings/environment.h"
+#include "shell/program_lookup.h"
 #include "tests/usermenu/command_test_support.h"
 #include "ui/menu_bar.h"
+#include "usermenu/associations.h"
 #include "usermenu/menu_editing.h"
 #include "usermenu/user_menu.h"
 
@@ -89,6 +93,50 @@ TEST_F(UserMenuKeys, EnterRunsTheAssociationBeforeAProgram) {
   CursorOn(Active(), L"prog.sh");
   Press({KC_ENTER});
   EXPECT_EQ(ReadFile(leftDir_ / "program.txt"), "program\n");
+}
+
+TEST_F(UserMenuKeys, F4RunsTheEditorAssociation) {
+  leftDir_.File("b c.note");
+  Start("[Editor Associations]\n*.note: printf '%s\\n' !f > edited.txt\n");
+  CursorOn(Active(), L"b c.note");
+  Press({KC_F4});
+  EXPECT_EQ(ReadFile(leftDir_ / "edited.txt"), leftDir_ / "b c.note\n");
+}
+
+// Without a settings file, documents and images open through xdg-open when
+// it is on the PATH; the name reaches it as one argument, never an option.
+TEST_F(UserMenuKeys, DefaultAssociationsOpenDocumentsThroughXdgOpen) {
+  if (FindProgram(Westring(L"xdg-open")).IsEmpty()) {
+    Start();
+    EXPECT_TRUE(g_settings.associations[kAssociations].empty());
+    app_.reset();
+  }
+
+  TempDir tools;
+  WriteFile(tools / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n");
+  chmod((tools / "xdg-open").c_str(), 0755);
+  struct PathBack {
+    Estring old;
+    ~PathBack() { ProcessEnvironment().Set(Estring("PATH"), old); }
+  } const pathBack{ProcessEnvironment().Get(Estring("PATH")) ? *ProcessEnvironment().Get(Estring("PATH"))
+                                                            : Estring("/usr/bin:/bin")};
+  ProcessEnvironment().Set(Estring("PATH"), Estring((tools.Path() + ":").c_str()) + pathBack.old);
+  leftDir_.File("-n report.PDF");
+  leftDir_.File("notes.txt");
+  Start();
+  ASSERT_EQ(g_settings.associations[kAssociations].size(), 2u);
+  EXPECT_EQ(Utf8(g_settings.associations[kAssociations][0].value), "&xdg-open");
+
+  CursorOn(Active(), L"-n report.PDF");
+  Press({KC_ENTER});
+  // Started detached: it ends in its own time.
+  const std::string args = tools / "xdg-open.args";
+  for (int i = 0; i < 1000 && !PathExists(args); ++i) usleep(10000);
+  EXPECT_EQ(ReadFile(args), "./-n report.PDF\n");
+
+  // Text files are not among them.
+  CursorOn(Active(), L"notes.txt");
+  EXPECT_EQ(FindAssociation(kAssociations, *Active().Current()), nullptr);
 }
 
 TEST_F(UserMenuKeys, F2TheDirectoryMenuShiftF2TheMainMenu) {
