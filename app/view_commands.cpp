@@ -86,12 +86,6 @@ bool ViewCurrent(CPanelPair& panels, bool alternate) {
   return true;
 }
 
-bool EditByAssociation(CPanelPair& panels) {
-  const Panel& panel = panels.Active();
-  if (!panel.shown || panel.content != kPanelShowsFiles) return false;
-  return RunAssociation(panels, kEditorAssociations, Prompt(panels));
-}
-
 void ViewNamedFile(CPanelPair& panels) {
   Westring path;
   if (AskFileToOpen(panels, Westring(L"View the file:"), path)) ViewFile(path);
@@ -109,10 +103,6 @@ bool HandleViewCommand(CPanelPair& panels, KeyCode key, const MouseEvent& mouse)
     case kShiftF3:
       ViewNamedFile(panels);
       return true;
-    case KC_F4:
-      // An editor association decides first; without one the key goes on
-      // to the editor.
-      return EditByAssociation(panels);
     default:
       return false;
   }

@@ -1,8 +1,7 @@
 #pragma once
 // The viewing commands of the main loop: F3 (the entry under the cursor,
 // through an association, the Viewer setting or the internal viewer),
-// Alt+F3 (the Alternate Viewer), Shift+F3 (a file named in a dialog), F4
-// when an editor association matches the file; and
+// Alt+F3 (the Alternate Viewer), Shift+F3 (a file named in a dialog); and
 // the viewer's other ways in: the -v start option and "$view file" on a
 // command line.
 
