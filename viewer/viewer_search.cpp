@@ -33,70 +33,13 @@ bool WordAround(TextFile& file, int64_t from, int64_t to) {
   return after >= 0 && IsWordChar(wchar_t(after));
 }
 
-// The bytes of a file for a search running through it, read straight from
-// the file a quarter of a mebibyte at a time: a search through gigabytes
-// would spend more time handing over 16 KiB blocks between the cache's
-// threads than comparing bytes. The window keeps kMargin bytes behind the
-// direction of travel, more than any candidate reaches back. A read error
-// reads as the end of the file.
-class CScanWindow {
- public:
-  static constexpr int kSize = 256 * 1024;
-  static constexpr int kMargin = 4096;
-
-  explicit CScanWindow(CachedFile& file) : fd_(file.File().Descriptor()), data_(new uint8_t[kSize]) {}
-
-  int ByteAt(int64_t offset) {
-    const uint64_t i = uint64_t(offset) - uint64_t(start_);
-    if (i < uint64_t(count_)) return data_[i];
-    return Refill(offset, offset < start_);
-  }
-  // The bytes from offset to the end of the window, read forward; null
-  // (with 0) at the end of the file.
-  const uint8_t* Span(int64_t offset, int& available) {
-    uint64_t i = uint64_t(offset) - uint64_t(start_);
-    // Near the end of a full window the next one is read, so that few
-    // characters are cut by its edge.
-    if (i >= uint64_t(count_) || (count_ - int(i) < kMargin && count_ == kSize)) {
-      if (Refill(offset, false) < 0) {
-        available = 0;
-        return nullptr;
-      }
-      i = uint64_t(offset - start_);
-    }
-    available = count_ - int(i);
-    return data_.get() + i;
-  }
-
- private:
-  int Refill(int64_t offset, bool backward) {
-    if (offset < 0 || fd_ < 0) return -1;
-    const int64_t start = backward ? std::max<int64_t>(0, offset + kMargin - kSize) : std::max<int64_t>(0, offset - kMargin);
-    int count = 0;
-    while (count < kSize) {
-      const ssize_t n = pread64(fd_, data_.get() + count, size_t(kSize - count), start + count);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      count += int(n);
-    }
-    start_ = start;
-    count_ = count;
-    return offset - start < count ? data_[offset - start] : -1;
-  }
-
-  int fd_;
-  std::unique_ptr<uint8_t[]> data_;
-  int64_t start_ = 0;
-  int count_ = 0;
-};
-
 // The byte search: each file byte is mapped through map before it is
 // compared with the pattern. A skip table holds, for each byte value, its
 // index in the pattern (the last occurrence forward, the first backward),
 // so that a probe on a byte the pattern lacks skips a whole pattern length.
 // accept(candidate) decides a candidate whose bytes match (whole words).
-template <class Accept>
-int64_t ByteSearch(CScanWindow& file, int64_t start, int64_t low, const uint8_t* pattern, int length,
+template <class Window, class Accept>
+int64_t ByteSearch(Window& file, int64_t start, int64_t low, const uint8_t* pattern, int length,
                    const uint8_t* map, bool reverse, Accept accept, const SearchCancelled& cancelled) {
   int index[256];
   std::fill(index, index + 256, -1);
@@ -175,8 +118,98 @@ inline int DecodeSimple(EncodingKind kind, const uint8_t* b, int n, wchar_t& c) 
   }
 }
 
+// Case folding of ASCII letters only: a UTF-8 file searched as bytes for a
+// text whose other characters have no case.
+const uint8_t* AsciiFoldMap(bool caseSensitive) {
+  static uint8_t identity[256], folded[256];
+  static const bool built = [] {
+    for (int b = 0; b < 256; ++b) {
+      identity[b] = uint8_t(b);
+      folded[b] = uint8_t(b >= 'A' && b <= 'Z' ? b + 32 : b);
+    }
+    return true;
+  }();
+  (void)built;
+  return caseSensitive ? identity : folded;
+}
+
+}  // namespace
+
+// The bytes of a file for a search running through it, read straight from
+// the file a quarter of a mebibyte at a time: a search through gigabytes
+// would spend more time handing over 16 KiB blocks between the cache's
+// threads than comparing bytes. The window keeps kMargin bytes behind the
+// direction of travel, more than any candidate reaches back. A read error
+// reads as the end of the file.
+class CTextSearch::CScanWindow {
+ public:
+  static constexpr int kSize = 256 * 1024;
+  static constexpr int kMargin = 4096;
+
+  CScanWindow() : data_(new uint8_t[kSize]) {}
+
+  // Reads from fd from now on; nothing of the file before is kept.
+  void Bind(int fd) {
+    fd_ = fd;
+    start_ = 0;
+    count_ = 0;
+    end_ = INT64_MAX;
+  }
+
+  int ByteAt(int64_t offset) {
+    const uint64_t i = uint64_t(offset) - uint64_t(start_);
+    if (i < uint64_t(count_)) return data_[i];
+    return Refill(offset, offset < start_);
+  }
+  // The bytes from offset to the end of the window, read forward; null
+  // (with 0) at the end of the file.
+  const uint8_t* Span(int64_t offset, int& available) {
+    uint64_t i = uint64_t(offset) - uint64_t(start_);
+    // Near the end of a full window the next one is read, so that few
+    // characters are cut by its edge.
+    if (i >= uint64_t(count_) || (count_ - int(i) < kMargin && count_ == kSize)) {
+      if (Refill(offset, false) < 0) {
+        available = 0;
+        return nullptr;
+      }
+      i = uint64_t(offset - start_);
+    }
+    available = count_ - int(i);
+    return data_.get() + i;
+  }
+
+ private:
+  int Refill(int64_t offset, bool backward) {
+    // A search reads many small files to their ends: where one ends is
+    // known from the read that came up short, not asked again.
+    if (offset < 0 || fd_ < 0 || offset >= end_) return -1;
+    const int64_t start = backward ? std::max<int64_t>(0, offset + kMargin - kSize) : std::max<int64_t>(0, offset - kMargin);
+    int count = 0;
+    while (count < kSize) {
+      const ssize_t n = pread64(fd_, data_.get() + count, size_t(kSize - count), start + count);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      count += int(n);
+      // A regular file reads short only at its end.
+      if (count < kSize) {
+        end_ = start + count;
+        break;
+      }
+    }
+    start_ = start;
+    count_ = count;
+    return offset - start < count ? data_[offset - start] : -1;
+  }
+
+  int fd_ = -1;
+  std::unique_ptr<uint8_t[]> data_;
+  int64_t start_ = 0;
+  int count_ = 0;
+  int64_t end_ = INT64_MAX;  // the end of the file, once a read found it
+};
+
 // Decoded characters of a stretch of the file, each with its offset.
-class CDecodedChunk {
+class CTextSearch::CDecodedChunk {
  public:
   // Decodes from `from` until a character would start at or past end, the
   // end of the file or max characters; returns their count. The bytes come
@@ -231,8 +264,10 @@ class CDecodedChunk {
 // The character search over decoded chunks: a skip table over the low
 // byte of each (folded) pattern character, holding the smallest shift of
 // the characters that share it.
-int64_t ChunkSearch(TextFile& file, int64_t start, const std::vector<int>& pattern, const ViewerSearchOptions& options,
-                    const SearchCancelled& cancelled) {
+int64_t CTextSearch::ChunkSearch(int64_t start, const SearchCancelled& cancelled, int64_t* matchEnd) {
+  TextFile& file = *file_;
+  const std::vector<int>& pattern = pattern_;
+  const ViewerSearchOptions& options = options_;
   const int length = int(pattern.size());
   const bool cased = options.caseSensitive;
   const int64_t low = file.DataStart();
@@ -245,12 +280,16 @@ int64_t ChunkSearch(TextFile& file, int64_t start, const std::vector<int>& patte
     s = std::min(s, options.reverse ? k + 1 : length - k);
   }
   const int max = std::max(kSearchChunkChars, 4 * length);
-  CScanWindow window(file);
-  CDecodedChunk chunk;
+  CScanWindow& window = *window_;
+  CDecodedChunk& chunk = *chunk_;
   auto matchesAt = [&](int i) {
     for (int k = 0; k < length; ++k)
       if (Fold(chunk[i + k], cased) != pattern[size_t(k)]) return false;
     return true;
+  };
+  auto found = [&](int i) {
+    if (matchEnd) *matchEnd = chunk.Offset(i + length);
+    return chunk.Offset(i);
   };
   auto accepted = [&](int i, int n) {
     if (!options.wholeWord) return true;
@@ -265,7 +304,7 @@ int64_t ChunkSearch(TextFile& file, int64_t start, const std::vector<int>& patte
       if (cancelled && cancelled()) return kSearchCancelled;
       const int n = chunk.Fill(file, window, from, INT64_MAX, max);
       for (int i = 0; i + length <= n;) {
-        if (matchesAt(i) && accepted(i, n)) return chunk.Offset(i);
+        if (matchesAt(i) && accepted(i, n)) return found(i);
         if (i + length >= n) break;
         i += shift[Fold(chunk[i + length], cased) & 0xFF];
       }
@@ -287,7 +326,7 @@ int64_t ChunkSearch(TextFile& file, int64_t start, const std::vector<int>& patte
     const int64_t from = std::max(low, lines.AlignToChar(std::max(low, end - int64_t(max))));
     const int n = chunk.Fill(file, window, from, end, max + 4);
     for (int i = n - length; i >= 0;) {
-      if (matchesAt(i) && accepted(i, n)) return chunk.Offset(i);
+      if (matchesAt(i) && accepted(i, n)) return found(i);
       if (i == 0) break;
       i -= shift[Fold(chunk[i - 1], cased) & 0xFF];
     }
@@ -296,99 +335,126 @@ int64_t ChunkSearch(TextFile& file, int64_t start, const std::vector<int>& patte
   }
 }
 
-// Case folding of ASCII letters only: a UTF-8 file searched as bytes for a
-// text whose other characters have no case.
-const uint8_t* AsciiFoldMap(bool caseSensitive) {
-  static uint8_t identity[256], folded[256];
-  static const bool built = [] {
-    for (int b = 0; b < 256; ++b) {
-      identity[b] = uint8_t(b);
-      folded[b] = uint8_t(b >= 'A' && b <= 'Z' ? b + 32 : b);
-    }
-    return true;
-  }();
-  (void)built;
-  return caseSensitive ? identity : folded;
-}
 
-}  // namespace
-
-int64_t SearchCharacters(TextFile& file, int64_t start, const Westring& text, const ViewerSearchOptions& options,
-                         const SearchCancelled& cancelled) {
-  const int length = text.Length();
-  if (length == 0) return kSearchNotFound;
-  if (start < 0) start = 0;
-  std::vector<int> pattern(static_cast<size_t>(length));
-  bool bytesWillDo = file.Kind() == EncodingKind::UTF8;
-  for (int i = 0; i < length; ++i) {
-    pattern[size_t(i)] = Fold(text[i], options.caseSensitive);
+CTextSearch::CTextSearch(const Westring& text, const ViewerSearchOptions& options)
+    : text_(text), options_(options), window_(new CScanWindow), chunk_(new CDecodedChunk) {
+  bool bytesWillDo = true;
+  for (int i = 0; i < text.Length(); ++i) {
+    pattern_.push_back(Fold(text[i], options.caseSensitive));
     if (!options.caseSensitive && text[i] >= 0x80 && !IsCaseless(text[i])) bytesWillDo = false;
   }
-  if (bytesWillDo) {
+  if (bytesWillDo && !text.IsEmpty()) {
     // UTF-8 needs no decoding to be searched: a character's bytes match only
     // where that character stands (no character's bytes hold an ASCII byte
     // or begin inside another character), and letters with case are ASCII
     // here, folded byte by byte.
     Westring folded;
-    for (int c : pattern) folded.Append(wchar_t(c));
-    const Estring bytes = ToUtf8(folded);
-    const uint8_t* map = AsciiFoldMap(options.caseSensitive);
-    auto accept = [&](int64_t candidate) {
-      return !options.wholeWord || !WordAround(file, candidate, candidate + bytes.Length());
-    };
-    CScanWindow window(file);
-    if (!options.reverse)
-      return ByteSearch(window, start, file.DataStart(), reinterpret_cast<const uint8_t*>(bytes.c_str()), bytes.Length(),
-                        map, false, accept, cancelled);
+    for (int c : pattern_) folded.Append(wchar_t(c));
+    utf8Bytes_ = ToUtf8(folded);
+  }
+}
+
+CTextSearch::~CTextSearch() = default;
+
+void CTextSearch::Begin(TextFile& file) {
+  file_ = &file;
+  window_->Bind(file.File().Descriptor());
+}
+
+int64_t CTextSearch::Characters(int64_t start, const SearchCancelled& cancelled, int64_t* end) {
+  const int length = text_.Length();
+  if (length == 0 || !file_) return kSearchNotFound;
+  if (start < 0) start = 0;
+  TextFile& file = *file_;
+  if (file.Kind() != EncodingKind::UTF8 || utf8Bytes_.IsEmpty()) return ChunkSearch(start, cancelled, end);
+
+  const Estring& bytes = utf8Bytes_;
+  const uint8_t* map = AsciiFoldMap(options_.caseSensitive);
+  auto accept = [&](int64_t candidate) {
+    return !options_.wholeWord || !WordAround(file, candidate, candidate + bytes.Length());
+  };
+  int64_t found;
+  if (!options_.reverse) {
+    found = ByteSearch(*window_, start, file.DataStart(), reinterpret_cast<const uint8_t*>(bytes.c_str()),
+                       bytes.Length(), map, false, accept, cancelled);
+  } else {
     // A match may end with the character at start: its last byte is the
     // last one a match may hold.
     file.Seek(start);
     if (file.NextChar() < 0) file.Seek(start);
-    return ByteSearch(window, file.Position() - 1, file.DataStart(),
-                      reinterpret_cast<const uint8_t*>(bytes.c_str()), bytes.Length(), map, true, accept, cancelled);
+    found = ByteSearch(*window_, file.Position() - 1, file.DataStart(), reinterpret_cast<const uint8_t*>(bytes.c_str()),
+                       bytes.Length(), map, true, accept, cancelled);
   }
-  return ChunkSearch(file, start, pattern, options, cancelled);
+  if (found >= 0 && end) *end = found + bytes.Length();
+  return found;
 }
 
-int64_t SearchBytes(TextFile& file, int64_t start, const Westring& text, const ViewerSearchOptions& options,
-                    int codePage, const SearchCancelled& cancelled) {
-  Westring folded = text;
-  if (!options.caseSensitive) folded.ToLower();
-  Estring bytes;
+bool CTextSearch::PrepareBytes(int codePage) {
+  if (codePage == bytesFor_) return bytesValid_;
+  bytesFor_ = codePage;
+  Westring folded = text_;
+  if (!options_.caseSensitive) folded.ToLower();
   // A character the code page cannot hold cannot be in the file.
-  if (folded.IsEmpty() || !WideToCodePage(codePage, folded.c_str(), folded.Length(), bytes)) return kSearchNotFound;
-  const int length = bytes.Length();
-  const uint8_t* pattern = reinterpret_cast<const uint8_t*>(bytes.c_str());
+  bytesValid_ = !folded.IsEmpty() && WideToCodePage(codePage, folded.c_str(), folded.Length(), codePageBytes_);
 
   // Each byte as its lower-case letter of the code page, when it has one.
-  uint8_t map[256];
-  for (int b = 0; b < 256; ++b) map[b] = uint8_t(b);
-  if (!options.caseSensitive) {
+  for (int b = 0; b < 256; ++b) map_[b] = uint8_t(b);
+  if (bytesValid_ && !options_.caseSensitive) {
     const Westring table = CodePageTable(codePage);
     for (int b = 1; b < 256; ++b) {
       const wchar_t lower = CaseToLower(table[b]);
       if (lower == table[b]) continue;
       Estring back;
-      if (WideToCodePage(codePage, &lower, 1, back) && back.Length() == 1) map[b] = uint8_t(back.c_str()[0]);
+      if (WideToCodePage(codePage, &lower, 1, back) && back.Length() == 1) map_[b] = uint8_t(back.c_str()[0]);
     }
   }
+  return bytesValid_;
+}
+
+int64_t CTextSearch::Bytes(int64_t start, int codePage, const SearchCancelled& cancelled, int64_t* end) {
+  if (!file_ || !PrepareBytes(ResolveCodePage(codePage))) return kSearchNotFound;
+  TextFile& file = *file_;
+  const int length = codePageBytes_.Length();
+  const uint8_t* pattern = reinterpret_cast<const uint8_t*>(codePageBytes_.c_str());
   auto accept = [&](int64_t candidate) {
-    if (!options.wholeWord) return true;
+    if (!options_.wholeWord) return true;
     if (candidate > 0 && IsWordByte(file.ByteAt(candidate - 1))) return false;
     const int after = file.ByteAt(candidate + length);
     return !(after >= 0 && IsWordByte(after));
   };
-  CScanWindow window(file);
-  return ByteSearch(window, start < 0 ? 0 : start, 0, pattern, length, map, options.reverse, accept, cancelled);
+  const int64_t found = ByteSearch(*window_, start < 0 ? 0 : start, 0, pattern, length, map_, options_.reverse,
+                                   accept, cancelled);
+  if (found >= 0 && end) *end = found + length;
+  return found;
+}
+
+int64_t CTextSearch::Find(int64_t start, int codePage, const SearchCancelled& cancelled, int64_t* end) {
+  if (!file_) return kSearchNotFound;
+  if (file_->Kind() == EncodingKind::Detect) {
+    file_->DetectEncoding();
+    if (file_->Kind() == EncodingKind::Detect) return kSearchNotFound;
+  }
+  if (file_->Kind() == EncodingKind::CodePage) return Bytes(start, codePage, cancelled, end);
+  return Characters(start, cancelled, end);
+}
+
+int64_t SearchCharacters(TextFile& file, int64_t start, const Westring& text, const ViewerSearchOptions& options,
+                         const SearchCancelled& cancelled) {
+  CTextSearch search(text, options);
+  search.Begin(file);
+  return search.Characters(start, cancelled);
+}
+
+int64_t SearchBytes(TextFile& file, int64_t start, const Westring& text, const ViewerSearchOptions& options,
+                    int codePage, const SearchCancelled& cancelled) {
+  CTextSearch search(text, options);
+  search.Begin(file);
+  return search.Bytes(start, codePage, cancelled);
 }
 
 int64_t SearchFile(TextFile& file, int64_t start, const Westring& text, const ViewerSearchOptions& options,
                    const SearchCancelled& cancelled) {
-  if (file.Kind() == EncodingKind::Detect) {
-    file.DetectEncoding();
-    if (file.Kind() == EncodingKind::Detect) return kSearchNotFound;
-  }
-  if (file.Kind() == EncodingKind::CodePage)
-    return SearchBytes(file, start, text, options, ResolveCodePage(file.CodePage()), cancelled);
-  return SearchCharacters(file, start, text, options, cancelled);
+  CTextSearch search(text, options);
+  search.Begin(file);
+  return search.Find(start, file.CodePage(), cancelled);
 }
