@@ -16,6 +16,15 @@ EncodingKind TestUtf8(const uint8_t* bytes, int count, bool wholeFile) {
   const int limit = count < kDetectWindow ? count : kDetectWindow;
   bool multiByte = false;
   for (int i = 0; i < limit;) {
+    // Most text is ASCII: eight bytes at a time while none is NUL or above
+    // 0x7F.
+    while (i + 8 <= limit) {
+      uint64_t v;
+      std::memcpy(&v, bytes + i, 8);
+      if (((v - 0x0101010101010101ull) | v) & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    if (i >= limit) break;
     const uint8_t b = bytes[i];
     if (b == 0) return EncodingKind::CodePage;
     if (b < 0x80) {
@@ -133,6 +142,12 @@ TDetectedEncoding DetectEncoding(const uint8_t* bytes, int count, bool wholeFile
 
   EncodingKind kind = TestUtf8(bytes, count, wholeFile);
   if (kind == EncodingKind::UTF8) return {kind, 0};
+  // The wide tests confirm only text holding a blank or a line feed, whose
+  // units hold zero bytes: without one they would only scan the window for
+  // nothing (plain ASCII passes the UTF-16 test's plausibility for long).
+  const int window = count < kDetectWindow ? count : kDetectWindow;
+  if (kind == EncodingKind::Detect || !std::memchr(bytes, 0, size_t(window)))
+    return {kind == EncodingKind::Detect ? EncodingKind::UTF8 : kind, 0};
   EncodingKind wide = TestUtf32(bytes, count);
   if (wide == EncodingKind::Detect) wide = TestUtf16(bytes, count, wholeFile);
   if (wide != EncodingKind::Detect) return {wide, 0};
