@@ -357,7 +357,8 @@ int CExpression::Evaluate(const entry& e, Timestamp now) const { return Run(e, e
 
 int CExpression::EvaluateOnName(const wchar_t* name) const {
   static const entry kZeroed{};
-  return Run(kZeroed, name != nullptr ? name : L"", CurrentTime());
+  // Only tests read the clock; a search tests names by the hundred thousand.
+  return Run(kZeroed, name != nullptr ? name : L"", tests_.empty() ? Timestamp{} : CurrentTime());
 }
 
 int CExpression::Run(const entry& fields, const wchar_t* name, Timestamp now) const {

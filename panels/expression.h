@@ -78,6 +78,9 @@ class CExpression {
   explicit CExpression(const Westring& text);
 
   bool IsValid() const noexcept { return valid_; }
+  // A valid expression without '%' tests: its result depends on the name
+  // alone.
+  bool NamesOnly() const noexcept { return valid_ && tests_.empty(); }
   // 1 true, 0 false, -1 when the expression has a syntax error. Age tests
   // measure from now; the first form reads the clock itself.
   int Evaluate(const entry& e) const;

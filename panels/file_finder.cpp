@@ -111,6 +111,8 @@ int FileFinder::FindNext(entry** found) {
     }
     const int length = DecodeName(name, wide);
     if (!matchAll_ && !MatchName(pattern_.c_str(), wide)) continue;
+    if (nameTest_ && d->d_type != DT_UNKNOWN && d->d_type != DT_LNK && d->d_type != DT_DIR && !nameTest_(wide))
+      continue;
 
     struct stat status;
     if (fstatat(fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;

@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "core/estring.h"
 #include "core/westring.h"
@@ -49,6 +50,12 @@ class FileFinder {
   // destructor and by the next FindFirst.
   void Close() noexcept;
 
+  // A test of the bare name for callers that want only some files: a name
+  // that the listing tells is neither a directory nor a link, and that
+  // fails the test, is passed over without a status call. Directories,
+  // links and names of unknown type still come.
+  void SetNameTest(std::function<bool(const wchar_t* name)> test) { nameTest_ = std::move(test); }
+
   int LastError() const noexcept { return error_; }
   const Westring& Directory() const noexcept { return directory_; }
   const Westring& Pattern() const noexcept { return pattern_; }
@@ -70,4 +77,5 @@ class FileFinder {
   uid_t uid_ = 0;             // the process's, for the read-only rule
   gid_t gid_ = 0;
   entry* inline_ = nullptr;   // the reused record, sized for the longest name
+  std::function<bool(const wchar_t*)> nameTest_;
 };
