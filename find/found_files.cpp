@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "panels/column_text.h"
+#include "panels/sort.h"
 #include "settings/settings.h"
 #include "ui/message_box.h"
 
@@ -33,6 +34,16 @@ bool FFEntryStore::Remove(int index) {
   DetachCurrent();
   return true;
 }
+
+int FFEntryStore::IndexOf(const entry* record) const {
+  for (int i = Count() - 1; i >= 0; --i)
+    if (At(i) == record) return i;
+  return -1;
+}
+
+bool FFEntryStore::Remove(const entry* record) { return Remove(IndexOf(record)); }
+
+void FFEntryStore::SortBy(int sortMode) { SortEntries(reinterpret_cast<entry**>(Items()), Count(), sortMode); }
 
 void TFoundFiles::Clear() {
   std::lock_guard<std::mutex> hold(lock);

@@ -11,12 +11,8 @@
 
 #include "core/memory_pool.h"
 #include "core/westring.h"
+#include "find/content_search.h"
 #include "panels/entry.h"
-
-// Match offsets besides the byte position of the first match.
-constexpr int64_t kMatchStopped = -1;    // the contents search was stopped
-constexpr int64_t kMatchByName = -2;     // found by name only (or no match)
-constexpr int64_t kMatchOpenError = -3;  // the file could not be read
 
 int64_t MatchOffset(const entry& record) noexcept;
 void SetMatchOffset(entry& record, int64_t offset) noexcept;
@@ -30,6 +26,13 @@ class FFEntryStore : public TObjectStore<entry> {
 
   // Forgets the record at index; false out of range.
   bool Remove(int index);
+  // Forgets record wherever it is now; false when it is not held.
+  bool Remove(const entry* record);
+  // The index of record, or -1.
+  int IndexOf(const entry* record) const;
+  // In the order of a panel sort mode (PanelSortMode), by the panels'
+  // comparators.
+  void SortBy(int sortMode);
 
  protected:
   void FreeItem(entry*) override {}
@@ -45,13 +48,15 @@ struct TFoundFiles {
   // knows its index belongs to an older list.
   uint64_t generation = 0;
 
-  // The engine's own: the line selected at the last visit and the values
+  // What the search thread is reading now, for the dialog's status line.
+  Westring scanning;
+
+  // The dialog's own: the line selected at the last visit and the values
   // of the last Find.
   int lastSelected = 0;
   Westring mask = Westring(L"*");
   Westring text;
   int codePage = 0;
-  bool codePageLoaded = false;  // codePage taken from the Saver setting yet
 
   // Empties the list and frees its records. Takes the lock.
   void Clear();

@@ -1,0 +1,156 @@
+#include "find/file_search.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <unordered_set>
+
+#include "core/time.h"
+#include "core/utf8.h"
+#include "encoding/code_page_text.h"
+#include "find/content_search.h"
+#include "find/found_files.h"
+#include "panels/expression.h"
+#include "panels/file_finder.h"
+
+namespace {
+
+bool IsDotOrDotDot(const wchar_t* name) {
+  return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
+}
+
+// Directories by device and inode: one reached again is not read again.
+struct DirectoryId {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const DirectoryId& other) const noexcept {
+    return device == other.device && inode == other.inode;
+  }
+};
+
+struct DirectoryIdHash {
+  size_t operator()(const DirectoryId& id) const noexcept {
+    return std::hash<uint64_t>()(uint64_t(id.inode) * 0x9E3779B97F4A7C15ull ^ uint64_t(id.device));
+  }
+};
+
+// A record for a directory the search could not read, from its own status.
+struct EntryDeleter {
+  void operator()(entry* e) const noexcept { FreeEntry(e); }
+};
+
+std::unique_ptr<entry, EntryDeleter> DirectoryRecord(const Westring& path, const struct stat& status) {
+  const int slash = path.FindLast(L'/');
+  std::unique_ptr<entry, EntryDeleter> record(NewEntry(slash >= 0 ? path.Mid(slash + 1) : path));
+  if (!record) return record;
+  record->attributes = kAttrDirectory;
+  if (record->name[0] == L'.') record->attributes |= kAttrHidden;
+  record->mode = uint16_t(status.st_mode);
+  record->uid = uint32_t(status.st_uid);
+  record->gid = uint32_t(status.st_gid);
+  record->mtime = Timestamp{int32_t(status.st_mtim.tv_nsec), int64_t(status.st_mtim.tv_sec)};
+  return record;
+}
+
+}  // namespace
+
+CFileSearch::CFileSearch(TFoundFiles& found) : found_(found) {}
+
+CFileSearch::~CFileSearch() { Stop(); }
+
+void CFileSearch::Start(const TFindRequest& request) {
+  Stop();
+  stop_ = false;
+  stopped_ = false;
+  running_ = true;
+  TFindRequest resolved = request;
+  // The default code page comes from the settings, which only this thread
+  // reads.
+  resolved.codePage = ResolveCodePage(request.codePage);
+  thread_ = std::thread(&CFileSearch::Run, this, std::move(resolved));
+}
+
+void CFileSearch::Stop() {
+  stop_ = true;
+  Wait();
+}
+
+void CFileSearch::Wait() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void CFileSearch::Run(TFindRequest request) {
+  const CExpression mask(request.mask);
+  const Timestamp now = CurrentTime();
+  std::unique_ptr<CContentSearch> contents;
+  if (!request.text.IsEmpty())
+    contents = std::make_unique<CContentSearch>(request.text, request.caseSensitive, request.wholeWord,
+                                                request.codePage);
+  const uint32_t findMask = kFindDirectories | (request.hidden ? kFindDotNames : 0);
+
+  std::deque<Westring> queue;
+  queue.push_back(request.start);
+  std::unordered_set<DirectoryId, DirectoryIdHash> visited;
+  FileFinder finder;
+  // A mask of names alone is tested before the status call that most
+  // entries then never need.
+  if (mask.NamesOnly()) finder.SetNameTest([&mask](const wchar_t* name) { return mask.EvaluateOnName(name) == 1; });
+
+  auto add = [this](const entry& e, const Westring& path, int64_t offset) {
+    std::lock_guard<std::mutex> hold(found_.lock);
+    found_.Add(e, path, offset);
+  };
+
+  while (!queue.empty() && !stop_.load(std::memory_order_relaxed)) {
+    const Westring directory = std::move(queue.front());
+    queue.pop_front();
+    {
+      std::lock_guard<std::mutex> hold(found_.lock);
+      found_.scanning = directory;
+    }
+    struct stat status;
+    if (stat(ToUtf8(directory).c_str(), &status) == 0 && !visited.insert({status.st_dev, status.st_ino}).second)
+      continue;
+
+    Westring prefix = directory;
+    if (prefix.IsEmpty() || prefix[prefix.Length() - 1] != L'/') prefix += L'/';
+    entry* e = nullptr;
+    int result = finder.FindFirst(prefix, findMask, &e);
+    if (result != 0 && result != kFindNoMore) {
+      // An unreadable directory is shown in the list, not passed over in
+      // silence.
+      struct stat own;
+      if (lstat(ToUtf8(directory).c_str(), &own) == 0)
+        if (auto record = DirectoryRecord(directory, own)) add(*record, directory, kMatchOpenError);
+      continue;
+    }
+    for (; result == 0 && !stop_.load(std::memory_order_relaxed); result = finder.FindNext(&e)) {
+      if (IsDotOrDotDot(e->name)) continue;
+      const bool isDirectory = (e->attributes & kAttrDirectory) != 0;
+      const bool isLink = (e->attributes & kAttrSymlink) != 0;
+      Westring path = prefix;
+      path += e->name;
+      if (isDirectory && request.recurse && (!isLink || request.followLinks)) queue.push_back(path);
+      if (mask.Evaluate(*e, now) != 1) continue;
+      int64_t offset = kMatchByName;
+      if (contents) {
+        // Only files have contents; a link counts as what it leads to.
+        if (!S_ISREG(e->mode)) continue;
+        offset = contents->FindFirst(path, &stop_);
+        // A file whose search was broken off is not known to match.
+        if (offset == kMatchByName || offset == kMatchStopped) continue;
+      }
+      add(*e, path, offset);
+    }
+    finder.Close();
+  }
+  {
+    std::lock_guard<std::mutex> hold(found_.lock);
+    found_.scanning = Westring();
+  }
+  stopped_ = stop_.load();
+  running_ = false;
+}
