@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "bench/sample_text.h"
 #include "console/console.h"
 #include "console/headless_device.h"
@@ -39,21 +40,15 @@
 #include "settings/settings.h"
 #include "viewer/text_viewer.h"
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Median;
+using bench::RunProgram;
+using bench::Seconds;
 
 constexpr double kFrameMs = 1000.0 / 60;
 constexpr KeyCode kAltO = 0x10018;
-
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 int64_t FileSize(const std::string& path) {
   struct stat st;
@@ -82,27 +77,6 @@ bool MakeFile(const std::string& path, int64_t atLeast, Make make) {
   }
   close(fd);
   return rename(partial.c_str(), path.c_str()) == 0;
-}
-
-// A program run to its end, its output thrown away; the seconds it took.
-double RunProgram(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(&a[0]);
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const auto start = Clock::now();
-  pid_t pid;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    posix_spawn_file_actions_destroy(&actions);
-    return -1;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double seconds = Seconds(start);
-  posix_spawn_file_actions_destroy(&actions);
-  return seconds;
 }
 
 long ResidentKiB() {
