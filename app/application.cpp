@@ -38,6 +38,7 @@
 #include "panels/tree_sizes.h"
 #include "panels/tree_view.h"
 #include "shell/symlink.h"
+#include "find/file_find.h"
 #include "sync/sync_commands.h"
 #include "shell/history.h"
 #include "shell/history_dialogs.h"
@@ -203,6 +204,7 @@ CApplication::~CApplication() {
   // The hooks point into this application's panels.
   CSettingsFile::BeforeSave() = nullptr;
   g_copyDialogChoosers.chooseFromTree = nullptr;
+  g_findHooks.runAssociation = nullptr;
   SetArchiverRunner(nullptr);
 }
 
@@ -242,6 +244,7 @@ bool CApplication::StartUp() {
   SetMenuHelpHook(ShowMenuHelp);
   InstallViewCommands();
   InstallEditCommands();
+  InstallFoundFileAssociations(panels_);
   InstallFieldHistories();
   InstallTreeCacheHooks();
   InstallArchiveSupport();
@@ -689,6 +692,10 @@ void CApplication::Dispatch(KeyCode key, const MouseEvent& mouse) {
     return;
   }
   if (HandleSyncCommand(panels_, key, mouse)) { redrawLevel_ = 2; return; }
+  if (HandleFindCommand(panels_, key, mouse)) {
+    redrawLevel_ = 2;
+    return;
+  }
   if (panels_.HandleKey(key, mouse, commandLine_.IsEmpty())) {
     redrawLevel_ = std::max(redrawLevel_, 1);
     return;

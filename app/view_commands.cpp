@@ -8,6 +8,7 @@
 #include "archive/member_extract_command.h"
 #include "console/console.h"
 #include "fileops/panel_command.h"
+#include "find/file_find.h"
 #include "panels/cursor_motion.h"
 #include "panels/panel.h"
 #include "settings/settings.h"
@@ -145,5 +146,11 @@ void InstallViewCommands() {
     Westring name = ShellUnquote(arguments);
     name.Trim();
     if (!name.IsEmpty()) ViewFile(AbsoluteFileName(name));
+  };
+}
+
+void InstallFoundFileAssociations(CPanelPair& panels) {
+  g_findHooks.runAssociation = [&panels](bool edit, const entry& record, const Westring& path) {
+    return RunAssociation(panels, edit ? kEditorAssociations : kViewerAssociations, record, path, Prompt(panels));
   };
 }

@@ -22,6 +22,10 @@ void ViewStartupFile(const Westring& fileName);
 // Sets the "$view file" hook of command lines.
 void InstallViewCommands();
 
+// Lets File find run the viewer and editor associations of found files
+// with the command line of panels.
+void InstallFoundFileAssociations(CPanelPair& panels);
+
 // The shell's quoting taken off text: quotes removed, a backslash outside
 // single quotes makes the next character literal; blanks are kept, so a
 // name with blanks typed without quotes stays whole.

@@ -50,6 +50,8 @@ struct TFoundFiles {
 
   // What the search thread is reading now, for the dialog's status line.
   Westring scanning;
+  // The totals of the last search, shown again when the dialog reopens.
+  Westring status;
 
   // The dialog's own: the line selected at the last visit and the values
   // of the last Find.
