@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/help.h"
-#include "app/panel_pair.h"
+#include "ui/help.h"
+#include "panels/panel_pair.h"
 #include "archive/archive_level.h"
 #include "console/console.h"
 #include "core/estring.h"
@@ -18,7 +18,7 @@
 #include "fileops/copy_command.h"
 #include "fileops/delete.h"
 #include "fileops/delete_dialog.h"
-#include "fileops/operation_state.h"
+#include "console/operation_state.h"
 #include "fileops/panel_command.h"
 #include "find/file_search.h"
 #include "find/find_dialog.h"
@@ -30,7 +30,7 @@
 #include "ui/message_box.h"
 #include "ui/win.h"
 #include "viewer/view_file.h"
-#include "viewer/viewer_shared.h"
+#include "editor/viewer_shared.h"
 
 TFindHooks g_findHooks;
 
@@ -384,7 +384,7 @@ Westring FileFind(const Westring& start, Panel& destination, bool resume) {
   return chosen;
 }
 
-bool HandleFindCommand(CPanelPair& panels, KeyCode key, const MouseEvent& mouse) {
+bool HandleFindCommand(IPanelPair& panels, KeyCode key, const MouseEvent& mouse) {
   (void)mouse;
   if (key != kFileFindKey && key != kFileFindResumeKey) return false;
   Panel& active = panels.Active();
@@ -395,11 +395,9 @@ bool HandleFindCommand(CPanelPair& panels, KeyCode key, const MouseEvent& mouse)
     start = DirectoryOf(level->Path());
   }
   const Westring chosen = FileFind(start, panels.Passive(), key == kFileFindResumeKey);
-  if (!chosen.IsEmpty() && panels.ChangeTo(panels.ActiveSide(), DirectoryOf(chosen))) {
-    PlaceCursorOnPath(panels.Active(), chosen);
-    panels.ReRead(panels.Passive());
-  } else {
-    panels.ReReadBoth();
-  }
+  // Files may have been copied, moved, deleted or rewritten meanwhile.
+  const bool go = !chosen.IsEmpty() && panels.ChangeTo(panels.ActiveSide(), DirectoryOf(chosen));
+  panels.ReReadBoth();
+  if (go) PlaceCursorOnPath(panels.Active(), chosen);
   return true;
 }

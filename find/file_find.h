@@ -10,7 +10,7 @@
 #include "console/input.h"
 #include "core/westring.h"
 
-class CPanelPair;
+class IPanelPair;
 struct Panel;
 struct entry;
 
@@ -34,4 +34,4 @@ Westring FileFind(const Westring& start, Panel& destination, bool resume);
 // Alt+F7 and Alt+Shift+F7 of the main loop; false for other keys. GoTo
 // takes the active panel to the chosen file; otherwise both panels are
 // re-read, since files may have been copied, moved, deleted or rewritten.
-bool HandleFindCommand(CPanelPair& panels, KeyCode key, const MouseEvent& mouse);
+bool HandleFindCommand(IPanelPair& panels, KeyCode key, const MouseEvent& mouse);

@@ -39,7 +39,7 @@ CFoundListBox::CFoundListBox(Dialog* dialog, int column, int line, int width, in
       found_(found) {}
 
 bool CFoundListBox::HandleEvent(UIEvent& event) {
-  if (event.IsKey(KC_ENTER)) {
+  if (event.kind == UIEvent::kKey && event.code == KC_ENTER) {
     if (CursorItem() >= 0) dialog_->SetResult(kFindGoTo);
     return true;
   }

@@ -11,7 +11,7 @@
 #include "core/replace_file.h"
 #include "core/utf8.h"
 #include "find/content_search.h"
-#include "fileops/operation_state.h"
+#include "console/operation_state.h"
 #include "settings/settings.h"
 #include "ui/dialog.h"
 #include "ui/message_box.h"
