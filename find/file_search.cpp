@@ -137,8 +137,11 @@ void CFileSearch::Run(TFindRequest request) {
       if (mask.Evaluate(*e, now) != 1) continue;
       int64_t offset = kMatchByName;
       if (contents) {
-        // Only files have contents; a link counts as what it leads to.
-        if (!S_ISREG(e->mode)) continue;
+        // Only files have contents; a link counts as what it leads to. An
+        // empty file holds no text, and the "files" of /proc that say
+        // they are empty can block a read for ever (/proc/kmsg), which
+        // no stop flag could end.
+        if (!S_ISREG(e->mode) || e->size == 0) continue;
         offset = contents->FindFirst(path, &stop_);
         // A file whose search was broken off is not known to match.
         if (offset == kMatchByName || offset == kMatchStopped) continue;

@@ -102,6 +102,9 @@ TEST_F(FileSearchTest, WithContentsListsOnlyFilesThatHoldTheText) {
   dir_.Dir("sub");
   dir_.Put("sub/deep.txt", "needle");
   dir_.Link("hit.txt", "link.txt");
+  // Neither is read: a FIFO would block the search, an empty file has no text.
+  ASSERT_EQ(mkfifo((dir_ / "fifo.txt").c_str(), 0644), 0);
+  dir_.Put("empty.txt", "");
   Search("*.txt", "needle");
   const std::map<std::string, int64_t> expected{{"hit.txt", 15}, {"link.txt", 15}, {"sub/deep.txt", 0}};
   EXPECT_EQ(Found(), expected);
