@@ -2,11 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <unordered_set>
+#include <vector>
 
 #include "core/time.h"
 #include "core/utf8.h"
@@ -82,7 +85,35 @@ void CFileSearch::Wait() {
   if (thread_.joinable()) thread_.join();
 }
 
+// The directories still to read, shared by the workers of one search.
+struct TSearchQueue {
+  std::mutex lock;  // guards every member below
+  std::condition_variable changed;
+  std::deque<Westring> directories;
+  std::unordered_set<DirectoryId, DirectoryIdHash> visited;
+  int busy = 0;  // workers reading a directory, which may queue more
+};
+
 void CFileSearch::Run(TFindRequest request) {
+  TSearchQueue queue;
+  queue.directories.push_back(request.start);
+  // Status calls and file reads wait on the kernel far more than on the
+  // processor: a few workers over one queue keep more of them under way.
+  // The first worker is this thread.
+  const unsigned workers = std::max(1u, std::min(kMaxWorkers, std::thread::hardware_concurrency()));
+  std::vector<std::thread> helpers;
+  for (unsigned i = 1; i < workers; ++i) helpers.emplace_back([this, &request, &queue] { Work(request, queue); });
+  Work(request, queue);
+  for (std::thread& helper : helpers) helper.join();
+  {
+    std::lock_guard<std::mutex> hold(found_.lock);
+    found_.scanning = Westring();
+  }
+  stopped_ = stop_.load();
+  running_ = false;
+}
+
+void CFileSearch::Work(const TFindRequest& request, TSearchQueue& queue) {
   const CExpression mask(request.mask);
   const Timestamp now = CurrentTime();
   std::unique_ptr<CContentSearch> contents;
@@ -90,10 +121,6 @@ void CFileSearch::Run(TFindRequest request) {
     contents = std::make_unique<CContentSearch>(request.text, request.caseSensitive, request.wholeWord,
                                                 request.codePage);
   const uint32_t findMask = kFindDirectories | (request.hidden ? kFindDotNames : 0);
-
-  std::deque<Westring> queue;
-  queue.push_back(request.start);
-  std::unordered_set<DirectoryId, DirectoryIdHash> visited;
   FileFinder finder;
   // A mask of names alone is tested before the status call that most
   // entries then never need.
@@ -104,16 +131,38 @@ void CFileSearch::Run(TFindRequest request) {
     found_.Add(e, path, offset);
   };
 
-  while (!queue.empty() && !stop_.load(std::memory_order_relaxed)) {
-    const Westring directory = std::move(queue.front());
-    queue.pop_front();
+  for (;;) {
+    Westring directory;
+    {
+      std::unique_lock<std::mutex> hold(queue.lock);
+      // An empty queue is the end only once no worker can add to it.
+      queue.changed.wait(hold, [&] { return stop_.load() || !queue.directories.empty() || queue.busy == 0; });
+      if (stop_.load() || queue.directories.empty()) {
+        queue.changed.notify_all();
+        return;
+      }
+      directory = std::move(queue.directories.front());
+      queue.directories.pop_front();
+      ++queue.busy;
+    }
+    struct Done {
+      TSearchQueue& queue;
+      ~Done() {
+        std::lock_guard<std::mutex> hold(queue.lock);
+        --queue.busy;
+        queue.changed.notify_all();
+      }
+    } done{queue};
+
     {
       std::lock_guard<std::mutex> hold(found_.lock);
       found_.scanning = directory;
     }
     struct stat status;
-    if (stat(ToUtf8(directory).c_str(), &status) == 0 && !visited.insert({status.st_dev, status.st_ino}).second)
-      continue;
+    if (stat(ToUtf8(directory).c_str(), &status) == 0) {
+      std::lock_guard<std::mutex> hold(queue.lock);
+      if (!queue.visited.insert({status.st_dev, status.st_ino}).second) continue;
+    }
 
     Westring prefix = directory;
     if (prefix.IsEmpty() || prefix[prefix.Length() - 1] != L'/') prefix += L'/';
@@ -133,7 +182,11 @@ void CFileSearch::Run(TFindRequest request) {
       const bool isLink = (e->attributes & kAttrSymlink) != 0;
       Westring path = prefix;
       path += e->name;
-      if (isDirectory && request.recurse && (!isLink || request.followLinks)) queue.push_back(path);
+      if (isDirectory && request.recurse && (!isLink || request.followLinks)) {
+        std::lock_guard<std::mutex> hold(queue.lock);
+        queue.directories.push_back(path);
+        queue.changed.notify_one();
+      }
       if (mask.Evaluate(*e, now) != 1) continue;
       int64_t offset = kMatchByName;
       if (contents) {
@@ -150,10 +203,4 @@ void CFileSearch::Run(TFindRequest request) {
     }
     finder.Close();
   }
-  {
-    std::lock_guard<std::mutex> hold(found_.lock);
-    found_.scanning = Westring();
-  }
-  stopped_ = stop_.load();
-  running_ = false;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The search of File find: a thread that walks a directory tree breadth
-// first from a queue of directories, evaluates the mask against every
-// entry, searches the contents of the regular files that match when a text
-// is given, and appends what it finds to the found-file list under the
-// list's lock. It never draws: the dialog shows the list as it grows.
+// first from a queue of directories (a few helper threads serve the same
+// queue, so the order of the found files may vary), evaluates the mask
+// against every entry, searches the contents of the regular files that
+// match when a text is given, and appends what it finds to the found-file
+// list under the list's lock. It never draws: the dialog shows the list as it grows.
 //
 // A directory reached a second time (through a followed link, a bind
 // mount) is not read again, so link loops end. Directories and files that
@@ -16,6 +17,7 @@
 #include "core/westring.h"
 
 struct TFoundFiles;
+struct TSearchQueue;
 
 struct TFindRequest {
   Westring start;  // the directory the search begins in
@@ -51,7 +53,13 @@ class CFileSearch {
   bool WasStopped() const noexcept { return stopped_.load(); }
 
  private:
+  // At most this many threads read directories and files at once.
+  static constexpr unsigned kMaxWorkers = 4;
+
   void Run(TFindRequest request);
+  // One worker: takes directories from the queue until it is empty and no
+  // other worker can add to it, or the stop flag is set.
+  void Work(const TFindRequest& request, TSearchQueue& queue);
 
   TFoundFiles& found_;
   std::thread thread_;
