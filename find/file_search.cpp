@@ -158,23 +158,29 @@ void CFileSearch::Work(const TFindRequest& request, TSearchQueue& queue) {
       std::lock_guard<std::mutex> hold(found_.lock);
       found_.scanning = directory;
     }
-    struct stat status;
-    if (stat(ToUtf8(directory).c_str(), &status) == 0) {
-      std::lock_guard<std::mutex> hold(queue.lock);
-      if (!queue.visited.insert({status.st_dev, status.st_ino}).second) continue;
-    }
-
     Westring prefix = directory;
     if (prefix.IsEmpty() || prefix[prefix.Length() - 1] != L'/') prefix += L'/';
     entry* e = nullptr;
     int result = finder.FindFirst(prefix, findMask, &e);
     if (result != 0 && result != kFindNoMore) {
       // An unreadable directory is shown in the list, not passed over in
-      // silence.
-      struct stat own;
+      // silence (unless it was read already by another way).
+      struct stat own, target;
+      if (stat(ToUtf8(directory).c_str(), &target) == 0) {
+        std::lock_guard<std::mutex> hold(queue.lock);
+        if (!queue.visited.insert({target.st_dev, target.st_ino}).second) continue;
+      }
       if (lstat(ToUtf8(directory).c_str(), &own) == 0)
         if (auto record = DirectoryRecord(directory, own)) add(*record, directory, kMatchOpenError);
       continue;
+    }
+    struct stat status;
+    if (fstat(finder.Descriptor(), &status) == 0) {
+      std::lock_guard<std::mutex> hold(queue.lock);
+      if (!queue.visited.insert({status.st_dev, status.st_ino}).second) {
+        finder.Close();
+        continue;
+      }
     }
     for (; result == 0 && !stop_.load(std::memory_order_relaxed); result = finder.FindNext(&e)) {
       if (IsDotOrDotDot(e->name)) continue;

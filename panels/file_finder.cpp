@@ -62,6 +62,8 @@ bool FileFinder::MatchName(const wchar_t* pattern, const wchar_t* name) noexcept
   return *pattern == L'\0';
 }
 
+int FileFinder::Descriptor() const noexcept { return stream_ ? dirfd(stream_) : -1; }
+
 void FileFinder::Close() noexcept {
   if (stream_) closedir(stream_);
   stream_ = nullptr;
@@ -80,8 +82,12 @@ int FileFinder::FindFirst(const Westring& path, uint32_t mask, entry** found) {
     pattern_ = path.Mid(slash + 1);
   }
   matchAll_ = IsAllStars(pattern_);
-  uid_ = geteuid();
-  gid_ = getegid();
+  // A search reads thousands of directories with one finder.
+  if (!idsKnown_) {
+    uid_ = geteuid();
+    gid_ = getegid();
+    idsKnown_ = true;
+  }
   stream_ = opendir(ToUtf8(directory_).c_str());
   if (!stream_) return error_ = errno;
   return FindNext(found);

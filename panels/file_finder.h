@@ -56,6 +56,9 @@ class FileFinder {
   // links and names of unknown type still come.
   void SetNameTest(std::function<bool(const wchar_t* name)> test) { nameTest_ = std::move(test); }
 
+  // The open directory's descriptor between FindFirst and Close, or -1.
+  int Descriptor() const noexcept;
+
   int LastError() const noexcept { return error_; }
   const Westring& Directory() const noexcept { return directory_; }
   const Westring& Pattern() const noexcept { return pattern_; }
@@ -76,6 +79,7 @@ class FileFinder {
   bool matchAll_ = true;      // the pattern is "*" or empty: no matching needed
   uid_t uid_ = 0;             // the process's, for the read-only rule
   gid_t gid_ = 0;
+  bool idsKnown_ = false;     // uid_ and gid_ read (once per finder)
   entry* inline_ = nullptr;   // the reused record, sized for the longest name
   std::function<bool(const wchar_t*)> nameTest_;
 };
