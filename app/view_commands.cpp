@@ -151,6 +151,6 @@ void InstallViewCommands() {
 
 void InstallFoundFileAssociations(CPanelPair& panels) {
   g_findHooks.runAssociation = [&panels](bool edit, const entry& record, const Westring& path) {
-    return RunAssociation(panels, edit ? kEditorAssociations : kViewerAssociations, record, path, Prompt(panels));
+    return RunAssociation(panels, edit ? kEditorAssociations : kViewerAssociations, record, path, CommandPrompt(panels));
   };
 }

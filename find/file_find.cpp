@@ -181,12 +181,13 @@ void CFindSession::Edit(bool associations) {
     dialog_.Redraw();
     return;
   }
-  if (!found_.text.IsEmpty()) g_viewerSearchString = found_.text;
   const int64_t offset = MatchOffset(*record);
-  if (offset >= 0)
-    EditFile(path, offset, found_.text.Length());
-  else
+  if (offset >= 0 && !found_.text.IsEmpty()) {
+    EditFileAtMatch(path, offset, found_.text);
+  } else {
+    if (!found_.text.IsEmpty()) g_viewerSearchString = found_.text;
     EditFile(path);
+  }
   dialog_.Redraw();
 }
 
