@@ -343,16 +343,8 @@ TEST_F(PanelKeyTable, EveryKeyOfThePanelScreenDoesSomething) {
       {"Ctrl+Shift+\\", {}, Press{0x2001C, kShiftCtrl | kShiftShift}, nullptr},
       {"Alt+letter (quick search)", {}, Alt(0x10030, L'b'), nullptr},
   };
-  // File find is a command of its own part; until it is wired into the
-  // main loop its keys are only listed.
-  const std::vector<std::string> elsewhere = {"Alt+F7", "Alt+Shift+F7"};
-  std::vector<Case> here, later;
-  for (const Case& c : cases)
-    (std::find(elsewhere.begin(), elsewhere.end(), c.name) == elsewhere.end() ? here : later).push_back(c);
   device_->clipboard = Westring(L"pasted");
-  EXPECT_EQ(Failures(here), "") << "keys that did nothing";
-  const std::string waiting = Failures(later);
-  if (!waiting.empty()) printf("not wired yet: %s\n", waiting.c_str());
+  EXPECT_EQ(Failures(cases), "") << "keys that did nothing";
 }
 
 
