@@ -33,10 +33,6 @@ constexpr int kDialogWidth = 76, kDialogHeight = 7;
 constexpr int kFieldWidth = 72, kMaxDestination = 512;
 constexpr int kPromptNameWidth = 50;
 
-bool IsSingleMemberFormat(int format) {
-  return format == kArchiveGzip || format == kArchiveBzip2 || format == kArchiveXz;
-}
-
 bool IsExistingDirectory(const Westring& path) {
   struct stat st;
   return stat(ToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -63,6 +59,14 @@ bool ResolvesInside(const Westring& path, const Westring& directory) {
 }
 
 Westring ArchiveName(const Westring& archive) { return LastComponent(archive); }
+
+// A new hidden directory (mode 0700) in directory (which ends in "/");
+// empty when it cannot be made there.
+Westring MakePrivateDirectory(const Westring& directory) {
+  std::string pattern = std::string(ToUtf8(directory).c_str()) + ".vk-XXXXXX";
+  if (mkdtemp(&pattern[0]) == nullptr) return Westring();
+  return PathFromBytes(pattern.c_str());
+}
 
 // message with its "%s" replaced by the format's name.
 void ShowFormatError(const wchar_t* message, int archiveFormat) {
@@ -183,6 +187,10 @@ PanelCommandResult CompressInto(Panel& source, Panel& destination, bool move, co
     ShowCommandError(L"Compressing into subdirectories not supported", target);
     return result;
   }
+  if (level.IsNested()) {
+    ShowCommandError(kNestedUnchangeable, level.Path());
+    return result;
+  }
   const Westring archive = level.Path();
   if (move) {
     for (int index : work.indexes) {
@@ -204,7 +212,7 @@ PanelCommandResult CompressInto(Panel& source, Panel& destination, bool move, co
                                    kArchiverCompress, source.directory, &handled);
   UntagHandled(source, work, handled);
   if (status != 0) {
-    ShowCommandError(L"An error occurred compressing", Westring(L"to ") + ArchiveName(archive));
+    ReportArchiverFailure(status, L"An error occurred compressing", Westring(L"to ") + ArchiveName(archive));
     return result;
   }
   if (!move) return result;
@@ -268,21 +276,25 @@ PanelCommandResult ExtractFrom(Panel& source, Panel& destination, bool move, con
       return result;
     }
   }
-  const Westring temporary = MakeTemporaryDirectory();
+  const Westring inner = level.InnerDirectory(source.directory);
+  const Westring base = inner.IsEmpty() ? Westring() : inner + L"/";
+  if (!SafeToExtract(level.Store(), base, work.members)) return result;
+  // Inside the destination when it can be: moving the members out is then
+  // a rename on one file system, not a second copy of every byte.
+  Westring temporary = MakePrivateDirectory(target);
+  if (temporary.IsEmpty()) temporary = MakeTemporaryDirectory();
   if (temporary.IsEmpty()) {
     ShowCommandError(L"Unable to create temporary directory", Westring());
     return result;
   }
   result.ran = true;
-  const Westring inner = level.InnerDirectory(source.directory);
-  const Westring base = inner.IsEmpty() ? Westring() : inner + L"/";
-  const Westring archive = level.Path();
+  const Westring archive = level.FilePath();
   std::vector<int> handled;
   const int status = RunArchiverOn(definition.extract, archive, base, work.members, work.tagged, definition,
                                    kArchiverExtract, temporary, &handled);
   UntagHandled(source, work, handled);
   if (status != 0) {
-    ShowCommandError(L"An error occurred extracting", Westring(L"from ") + ArchiveName(archive));
+    ReportArchiverFailure(status, L"An error occurred extracting", Westring(L"from ") + ArchiveName(level.Path()));
     RemoveTree(temporary);
     return result;
   }
@@ -315,6 +327,10 @@ PanelCommandResult ExtractFrom(Panel& source, Panel& destination, bool move, con
   RemoveTree(temporary);
   if (!move || arrived.empty()) return result;
 
+  if (level.IsNested()) {
+    ShowCommandError(kNestedUnchangeable, level.Path());
+    return result;
+  }
   if (definition.deleteCommand.IsEmpty()) {
     ShowFormatError(L"Deleting from %s not supported", format);
     return result;
@@ -322,7 +338,7 @@ PanelCommandResult ExtractFrom(Panel& source, Panel& destination, bool move, con
   const int deleted = RunArchiverOn(definition.deleteCommand, archive, base, arrived,
                                     work.tagged || arrived.size() > 1, definition, kArchiverDelete,
                                     ParentDirectory(archive));
-  if (deleted != 0) ShowCommandError(L"An error occurred deleting", Westring(L"from ") + ArchiveName(archive));
+  ReportArchiverFailure(deleted, L"An error occurred deleting", Westring(L"from ") + ArchiveName(level.Path()));
   return result;
 }
 

@@ -16,12 +16,16 @@ PanelCommandResult DeleteFromArchive(Panel& panel) {
     ShowCommandError(message.c_str(), Westring());
     return result;
   }
+  if (level->IsNested()) {
+    ShowCommandError(kNestedUnchangeable, level->Path());
+    return result;
+  }
   const Westring inner = level->InnerDirectory(panel.directory);
   const Westring base = inner.IsEmpty() ? Westring() : inner + L"/";
   const Westring archive = level->Path();
   result.ran = true;
   const int status =
       RunArchiver(definition.deleteCommand, archive, base, panel, definition, kArchiverDelete, ParentDirectory(archive));
-  if (status != 0) ShowCommandError(L"An error occurred deleting", Westring(L"from ") + LastComponent(archive));
+  ReportArchiverFailure(status, L"An error occurred deleting", Westring(L"from ") + LastComponent(archive));
   return result;
 }

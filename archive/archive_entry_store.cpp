@@ -34,8 +34,9 @@ const ReaderSlot kReaders[] = {
     {ReadAceArchive, kArchiveAce},         {ReadHaArchive, kArchiveHa},
     {ReadTarGzipArchive, kArchiveTarGzip}, {ReadGzipArchive, kArchiveGzip},
     {ReadTarArchive, kArchiveTar},         {Read7ZipArchive, kArchive7Zip},
-    {ReadTarBzip2Archive, kArchiveTarBzip2}, {ReadBzip2Archive, kArchiveBzip2},
-    {ReadXzArchive, kArchiveXz},
+    {ReadTarBzip2Archive, kArchiveTarBzip2}, {ReadTarXzArchive, kArchiveTarXz},
+    {ReadTarZstdArchive, kArchiveTarZstd}, {ReadBzip2Archive, kArchiveBzip2},
+    {ReadXzArchive, kArchiveXz},           {ReadZstdArchive, kArchiveZstd},
 };
 
 Westring WorkingDirectory() {
@@ -140,6 +141,7 @@ bool ArchiveEntryStore::AddMember(const TArchiveMember& member) {
   const bool dotSlash = (length >= 2 && p[0] == L'.' && (p[1] == L'/' || p[1] == L'\\')) ||
                         (length == 1 && p[0] == L'.');
   // The components that stay, joined with '/'; the last one is remembered.
+  bool climbsOut = length > 0 && (p[0] == L'/' || p[0] == L'\\');
   std::wstring joined;
   joined.reserve(size_t(length));
   size_t lastStart = 0;
@@ -147,7 +149,9 @@ bool ArchiveEntryStore::AddMember(const TArchiveMember& member) {
     int j = i;
     while (j < length && p[j] != L'/' && p[j] != L'\\') ++j;
     const int n = j - i;
-    const bool skip = n == 0 || (n == 1 && p[i] == L'.') || (n == 2 && p[i] == L'.' && p[i + 1] == L'.');
+    const bool parent = n == 2 && p[i] == L'.' && p[i + 1] == L'.';
+    if (parent) climbsOut = true;
+    const bool skip = n == 0 || (n == 1 && p[i] == L'.') || parent;
     if (!skip) {
       if (!joined.empty()) joined.push_back(L'/');
       lastStart = joined.size();
@@ -184,6 +188,7 @@ bool ArchiveEntryStore::AddMember(const TArchiveMember& member) {
   entry->attributes = uint16_t(member.attributes | (directory ? kArchiveAttrDirectory : 0));
   entry->mode = member.mode;
   entry->leadingDotSlash = dotSlash ? 1 : 0;
+  entry->climbsOut = climbsOut ? 1 : 0;
   Append(entry);
   return true;
 }

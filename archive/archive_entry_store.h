@@ -4,7 +4,8 @@
 //
 // Formats, tried in this order (the first that accepts the file decides):
 // ZIP, RAR, LHARC, ARJ, ACE, HA, TAR/GZIP, GZIP, TAR, 7ZIP, TAR/BZIP2,
-// BZIP2, XZ. A reader that does not see its signature passes silently; one
+// BZIP2, XZ, then the tars compressed with xz and zstd and single zstd
+// files: TAR/XZ, TAR/ZSTD, ZSTD. A reader that does not see its signature passes silently; one
 // that finds damage after its signature reports it (a message naming the
 // archive) and passes too, so that the next readers are still tried.
 #pragma once
@@ -50,6 +51,9 @@ struct TArchiveEntry {
   uint16_t attributes;        // kArchiveAttr*
   uint16_t mode;              // Unix mode; 0 when the format gives none
   uint8_t leadingDotSlash;    // the stored path began with "./" or was "."
+  // The stored path was absolute or had ".." components, which the
+  // listing dropped; extracting it could write outside the destination.
+  uint8_t climbsOut;
 };
 
 // What a reader knows of one member; the store normalises it.

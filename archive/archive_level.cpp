@@ -4,8 +4,12 @@
 
 #include <cerrno>
 #include <cwchar>
+#include <set>
 #include <string>
 
+#include "archive/archiver_commands.h"
+#include "core/utf8.h"
+#include "fileops/panel_command.h"
 #include "panels/change_directory.h"
 #include "panels/file_finder.h"
 #include "panels/link_target_cache.h"
@@ -13,6 +17,7 @@
 #include "panels/path_parts.h"
 #include "panels/reread.h"
 #include "settings/settings.h"
+#include "shell/temporaries.h"
 
 namespace {
 
@@ -41,6 +46,43 @@ uint16_t PanelMode(const TArchiveEntry& member) {
 }
 
 }  // namespace
+
+namespace {
+
+// The extracted copies of the nested archives open now.
+std::set<std::wstring>& NestedCopies() {
+  static std::set<std::wstring> copies;
+  return copies;
+}
+
+// Names a member must have to be tried as a nested archive: extracting
+// every file entered would be slow for files that are no archive.
+bool HasArchiveExtension(const Westring& name) {
+  static const wchar_t* const kExtensions[] = {L".zip", L".jar", L".rar", L".lzh", L".lha", L".arj", L".ace",
+                                               L".ha",  L".gz",  L".tgz", L".tar", L".7z",  L".bz2", L".tbz",
+                                               L".tbz2", L".xz", L".txz", L".zst", L".tzst"};
+  for (const wchar_t* extension : kExtensions) {
+    const Westring tail(extension);
+    if (name.Length() > tail.Length() && name.Right(tail.Length()).CompareNoCase(tail.c_str()) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+CArchiveLevel::~CArchiveLevel() {
+  if (temporary_.IsEmpty()) return;
+  NestedCopies().erase(std::wstring(FilePath().c_str()));
+  RemoveTree(temporary_);
+}
+
+void CArchiveLevel::SetNested(const Westring& path, const Westring& temporary) {
+  path_ = path;
+  temporary_ = temporary;
+  NestedCopies().insert(std::wstring(FilePath().c_str()));
+}
+
+bool IsNestedArchiveCopy(const Westring& file) { return NestedCopies().count(std::wstring(file.c_str())) > 0; }
 
 bool CArchiveLevel::Holds(const Westring& path) const {
   const Westring& own = Path();
@@ -77,21 +119,54 @@ CArchivePathWalk::CArchivePathWalk(CArchiveLevel* chain, const Westring& target)
 
 CArchivePathWalk::~CArchivePathWalk() = default;
 
-const CArchiveLevel* CArchivePathWalk::LevelHolding(const Westring& path) const {
+CArchiveLevel* CArchivePathWalk::LevelHolding(const Westring& path) const {
   for (auto it = opened_.rbegin(); it != opened_.rend(); ++it)
     if ((*it)->Holds(path)) return it->get();
-  for (const CArchiveLevel* level = kept_; level; level = level->Outer())
+  for (CArchiveLevel* level = kept_; level; level = level->Outer())
     if (level->Holds(path)) return level;
   return nullptr;
 }
 
 bool CArchivePathWalk::CheckInside(const Westring& parent, const Westring& name, bool& enterable) const {
-  const CArchiveLevel* level = LevelHolding(parent);
+  CArchiveLevel* level = LevelHolding(parent);
   if (level == nullptr) return false;
-  Westring inner = level->InnerDirectory(parent);
+  const Westring directory = level->InnerDirectory(parent);
+  Westring inner = directory;
   if (!inner.IsEmpty()) inner += L'/';
   inner += name;
   enterable = level->Store().IsDirectory(inner);
+  if (!enterable && HasArchiveExtension(name))
+    enterable = OpenNested(*level, directory, name, JoinDirectory(parent, name));
+  return true;
+}
+
+bool CArchivePathWalk::OpenNested(CArchiveLevel& level, const Westring& inner, const Westring& name,
+                                  const Westring& path) const {
+  const TArchiveEntry* member = level.Store().Find(inner, name);
+  if (member == nullptr || (member->attributes & (kArchiveAttrDirectory | kArchiveAttrSymlink))) return false;
+  const ArchiverDefinition& definition = ArchiverFor(level.Store().Format());
+  if (definition.extract.IsEmpty()) return false;
+  const Westring base = inner.IsEmpty() ? Westring() : inner + L"/";
+  TArchiverMember m;
+  m.name = name;
+  m.dotSlash = member->leadingDotSlash;
+  if (!SafeToExtract(level.Store(), base, {m})) return false;
+  const Westring temporary = MakeTemporaryDirectory();
+  if (temporary.IsEmpty()) return false;
+  const int status =
+      RunArchiverOn(definition.extract, level.FilePath(), base, {m}, false, definition, kArchiverExtract, temporary);
+  const Westring file = temporary + L"/" + base + name;
+  struct stat st;
+  std::unique_ptr<CArchiveLevel> nested;
+  if (status == 0 && lstat(ToUtf8(file).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    nested = OpenArchiveLevel(file, &level);
+  if (!nested) {
+    ReportArchiverFailure(status, L"An error occurred extracting", Westring(L"from ") + level.Path().FileNamePart());
+    RemoveTree(temporary);
+    return false;
+  }
+  nested->SetNested(path, temporary);
+  opened_.push_back(std::move(nested));
   return true;
 }
 

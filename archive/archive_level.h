@@ -5,9 +5,11 @@
 // A panel inside an archive has as its directory the archive file's path
 // followed by the directory inside the archive ("/home/u/a.zip/src/lib").
 // The innermost level is Panel::archive; each level points to the one it
-// was opened from. Only archive files of the file system are opened: an
-// archive that is itself a member of another cannot be listed without
-// extracting it, so such a member is not entered.
+// was opened from. An archive that is itself a member of another (a name
+// with an archive's extension) is extracted by the outer archive's
+// archiver into a private temporary directory, which goes when its level
+// closes; such a nested level can be browsed, viewed and extracted from,
+// but not changed.
 //
 // The panels reach all of this only through panels/archive_levels.h, which
 // InstallArchiveLevels fills.
@@ -26,10 +28,21 @@ struct Panel;
 class CArchiveLevel {
  public:
   CArchiveLevel(std::unique_ptr<ArchiveEntryStore> store, CArchiveLevel* outer)
-      : store_(std::move(store)), outer_(outer) {}
+      : store_(std::move(store)), outer_(outer), path_(store_->Path()) {}
+  ~CArchiveLevel();
+  CArchiveLevel(const CArchiveLevel&) = delete;
+  CArchiveLevel& operator=(const CArchiveLevel&) = delete;
 
-  // The archive file: absolute and normalised.
-  const Westring& Path() const noexcept { return store_->Path(); }
+  // The archive as the panel's path names it: absolute and normalised. For
+  // a nested archive, the outer archive's path and the member's.
+  const Westring& Path() const noexcept { return path_; }
+  // The file the archivers read: Path() but for a nested archive, whose
+  // extracted copy this is.
+  const Westring& FilePath() const noexcept { return store_->Path(); }
+  bool IsNested() const noexcept { return !temporary_.IsEmpty(); }
+  // Makes this the level of a member of the outer archive named path,
+  // extracted below temporary (removed with the level).
+  void SetNested(const Westring& path, const Westring& temporary);
   ArchiveEntryStore& Store() noexcept { return *store_; }
   const ArchiveEntryStore& Store() const noexcept { return *store_; }
   CArchiveLevel* Outer() const noexcept { return outer_; }
@@ -43,7 +56,13 @@ class CArchiveLevel {
  private:
   std::unique_ptr<ArchiveEntryStore> store_;
   CArchiveLevel* outer_;
+  Westring path_;
+  Westring temporary_;
 };
+
+// Whether file is the extracted copy of a nested archive that a panel has
+// open (changes to it would not reach the outer archive).
+bool IsNestedArchiveCopy(const Westring& file);
 
 // Reads path as an archive when it is a regular file of a known format;
 // null otherwise (damage was reported by the reader). Names are decoded
@@ -67,7 +86,8 @@ class CArchivePathWalk : public IArchivePathWalk {
   CArchivePathWalk& operator=(const CArchivePathWalk&) = delete;
 
   // True when parent lies inside an archive of the walk; enterable then
-  // tells whether name is a directory there.
+  // tells whether name is a directory there, or a member that is itself an
+  // archive (which is then extracted and opened as a new level).
   bool CheckInside(const Westring& parent, const Westring& name, bool& enterable) const override;
   // Opens path (a file of the file system) as a new level; false when it
   // is not an archive.
@@ -77,10 +97,14 @@ class CArchivePathWalk : public IArchivePathWalk {
   void Commit(Panel& panel) override;
 
  private:
-  const CArchiveLevel* LevelHolding(const Westring& path) const;
+  CArchiveLevel* LevelHolding(const Westring& path) const;
+  // Extracts the member name of level's inner directory and opens it as a
+  // level; false when it is not an archive or cannot be extracted.
+  bool OpenNested(CArchiveLevel& level, const Westring& inner, const Westring& name, const Westring& path) const;
 
   CArchiveLevel* kept_;  // the innermost level of the old chain that stays
-  std::vector<std::unique_ptr<CArchiveLevel>> opened_;
+  // Nested archives are opened while the walk checks a path.
+  mutable std::vector<std::unique_ptr<CArchiveLevel>> opened_;
 };
 
 // Before a re-read: levels the panel's directory has left (going to the

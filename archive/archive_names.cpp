@@ -96,8 +96,8 @@ Westring SingleMemberName(const Westring& archiveFileName) {
   if (dot <= 0) return archiveFileName;
   const Westring extension = archiveFileName.Mid(dot + 1);
   const Westring stem = archiveFileName.Left(dot);
-  static const wchar_t* const kRemoved[] = {L"gz", L"bz2", L"xz"};
-  static const wchar_t* const kTar[] = {L"tgz", L"tbz", L"tbz2", L"txz"};
+  static const wchar_t* const kRemoved[] = {L"gz", L"bz2", L"xz", L"zst"};
+  static const wchar_t* const kTar[] = {L"tgz", L"tbz", L"tbz2", L"txz", L"tzst"};
   for (const wchar_t* e : kRemoved)
     if (extension.CompareNoCase(e) == 0) return stem;
   for (const wchar_t* e : kTar)

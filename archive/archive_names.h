@@ -39,7 +39,8 @@ class CArchiveNameDecoder {
 // the directory itself without a gap.
 int CompareArchivePaths(const wchar_t* a, const wchar_t* b) noexcept;
 
-// The member name of a GZIP, BZIP2 or XZ file: its file name with the
-// extension "gz", "bz2" or "xz" removed, and "tgz", "tbz", "tbz2" or "txz"
-// replaced by "tar" (compared without case). Other names stay whole.
+// The member name of a GZIP, BZIP2, XZ or ZSTD file: its file name with the
+// extension "gz", "bz2", "xz" or "zst" removed, and "tgz", "tbz", "tbz2",
+// "txz" or "tzst" replaced by "tar" (compared without case). Other names
+// stay whole.
 Westring SingleMemberName(const Westring& archiveFileName);

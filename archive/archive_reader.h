@@ -68,6 +68,9 @@ ReaderResult Read7ZipArchive(CArchiveReadContext& context);
 ReaderResult ReadTarBzip2Archive(CArchiveReadContext& context);
 ReaderResult ReadBzip2Archive(CArchiveReadContext& context);
 ReaderResult ReadXzArchive(CArchiveReadContext& context);
+ReaderResult ReadTarXzArchive(CArchiveReadContext& context);
+ReaderResult ReadTarZstdArchive(CArchiveReadContext& context);
+ReaderResult ReadZstdArchive(CArchiveReadContext& context);
 
 // RAR's compressed UTF-16 form of a name (flag 0x200), given the narrow
 // name before the NUL and the bytes after it.

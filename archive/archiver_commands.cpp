@@ -1,13 +1,18 @@
 #include "archive/archiver_commands.h"
 
 #include <errno.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
+#include <unordered_set>
+#include <vector>
 
+#include "archive/archive_entry_store.h"
 #include "archive/archive_level.h"
 #include "console/console.h"
 #include "console/pty_child.h"
@@ -19,6 +24,7 @@
 #include "shell/command_run.h"
 #include "shell/program_lookup.h"
 #include "shell/shell_quote.h"
+#include "shell/temporaries.h"
 
 namespace {
 
@@ -209,33 +215,42 @@ TArchiverPlan PlanArchiverCommands(const Estring& templ, const Westring& archive
     plan.named.push_back(0);
     return plan;
   }
+  // Members joined on command lines, split so that no line grows past the limit.
+  const int fixedLength = templ.Length() + builder.quotedArchive.Length();
+  auto addCommandLines = [&](const std::vector<int>& indexes) {
+    Westring list;
+    for (int i : indexes) {
+      const Westring item = commandItem(members[size_t(i)]);
+      if (!list.IsEmpty() && fixedLength + list.Length() + 1 + item.Length() > kArchiverCommandLimit) {
+        plan.commands.push_back(builder.Command(list));
+        list.Clear();
+      }
+      if (!list.IsEmpty()) list.Append(L' ');
+      list += item;
+      plan.named.push_back(i);
+    }
+    if (!list.IsEmpty()) plan.commands.push_back(builder.Command(list));
+  };
+  std::vector<int> onCommandLine;
   if (!listSwitch.IsEmpty()) {
+    std::vector<int> listed;
     for (int i = 0; i < int(members.size()); ++i) {
       const Westring whole = base + members[size_t(i)].name;
+      // A line of a list file cannot hold a line break.
       if (whole.FindFirst(L'\n') >= 0 || whole.FindFirst(L'\r') >= 0) {
-        plan.unlistable.push_back(i);
+        onCommandLine.push_back(i);
         continue;
       }
       plan.listText += ToUtf8(listItem(members[size_t(i)]));
       plan.listText += "\n";
-      plan.named.push_back(i);
+      listed.push_back(i);
     }
-    if (!plan.named.empty()) plan.commands.push_back(builder.Command(Wide(listSwitch) + ShellQuote(listFile)));
-    return plan;
+    if (!listed.empty()) plan.commands.push_back(builder.Command(Wide(listSwitch) + ShellQuote(listFile)));
+    plan.named = listed;
+  } else {
+    for (int i = 0; i < int(members.size()); ++i) onCommandLine.push_back(i);
   }
-  const int fixedLength = templ.Length() + builder.quotedArchive.Length();
-  Westring list;
-  for (int i = 0; i < int(members.size()); ++i) {
-    const Westring item = commandItem(members[size_t(i)]);
-    if (!list.IsEmpty() && fixedLength + list.Length() + 1 + item.Length() > kArchiverCommandLimit) {
-      plan.commands.push_back(builder.Command(list));
-      list.Clear();
-    }
-    if (!list.IsEmpty()) list.Append(L' ');
-    list += item;
-    plan.named.push_back(i);
-  }
-  if (!list.IsEmpty()) plan.commands.push_back(builder.Command(list));
+  addCommandLines(onCommandLine);
   return plan;
 }
 
@@ -250,38 +265,172 @@ int RunArchiverCommand(const Westring& command, const Westring& directory) {
   return RunArchiverOnTerminal(command, directory);
 }
 
+namespace {
+
+bool WriteListFile(const Westring& listFile, const Estring& text) {
+  const int fd = open(ToUtf8(listFile).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const char* data = text.c_str();
+  ssize_t left = text.Length();
+  bool good = true;
+  while (left > 0) {
+    const ssize_t n = write(fd, data, size_t(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      good = false;
+      break;
+    }
+    data += n;
+    left -= n;
+  }
+  if (close(fd) != 0) good = false;
+  if (!good) unlink(ToUtf8(listFile).c_str());
+  return good;
+}
+
+// The archive an archiver changes: a copy in a private directory beside
+// the archive (the same file system, so that the copy replaces the
+// archive in one rename). The directory goes when this does.
+class CArchiveWorkCopy {
+ public:
+  ~CArchiveWorkCopy() {
+    if (!directory_.empty()) RemoveTree(PathFromBytes(directory_.c_str()));
+  }
+
+  // False after a message. For an archive that does not exist yet the
+  // archiver makes it where it belongs: there is nothing to keep.
+  bool Begin(const Westring& archive) {
+    target_ = ToUtf8(archive).c_str();
+    struct stat st;
+    if (lstat(target_.c_str(), &st) != 0) {
+      path_ = archive;
+      return true;
+    }
+    // A link stays a link: its target is what changes.
+    char resolved[PATH_MAX];
+    if (realpath(target_.c_str(), resolved) == nullptr || stat(resolved, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ShowCommandError(L"The archive is not a file that can be changed", archive);
+      return false;
+    }
+    target_ = resolved;
+    const size_t slash = target_.rfind('/');
+    std::string pattern = target_.substr(0, slash + 1) + ".vk-XXXXXX";
+    if (mkdtemp(&pattern[0]) == nullptr) {
+      ShowCommandError(L"Unable to create temporary directory", PathFromBytes(target_.substr(0, slash + 1).c_str()));
+      return false;
+    }
+    directory_ = pattern;
+    const std::string copy = directory_ + target_.substr(slash);
+    if (!CopyFile(target_, copy, st.st_mode & 07777)) {
+      ShowCommandError(L"The archive could not be copied to be changed", archive);
+      return false;
+    }
+    copy_ = copy;
+    path_ = PathFromBytes(copy.c_str());
+    return true;
+  }
+
+  // The path the archiver is given.
+  const Westring& Path() const { return path_; }
+
+  // After every run succeeded: the copy takes the archive's place; an
+  // archiver that removed the copy (its last member was deleted) removes
+  // the archive.
+  bool Commit() {
+    if (copy_.empty()) return true;
+    struct stat st;
+    if (lstat(copy_.c_str(), &st) != 0) return unlink(target_.c_str()) == 0 || errno == ENOENT;
+    return rename(copy_.c_str(), target_.c_str()) == 0;
+  }
+
+ private:
+  static bool CopyFile(const std::string& from, const std::string& to, mode_t mode) {
+    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+      close(in);
+      return false;
+    }
+    std::vector<char> buffer(1 << 20);
+    bool good = true;
+    for (;;) {
+      const ssize_t got = read(in, buffer.data(), buffer.size());
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) good = false;
+      if (got <= 0) break;
+      for (ssize_t done = 0; done < got;) {
+        const ssize_t n = write(out, buffer.data() + done, size_t(got - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          good = false;
+          break;
+        }
+        done += n;
+      }
+      if (!good) break;
+    }
+    if (fchmod(out, mode) != 0) good = false;
+    if (close(out) != 0) good = false;
+    close(in);
+    return good;
+  }
+
+  std::string target_;   // the archive's file, links resolved
+  std::string directory_;
+  std::string copy_;
+  Westring path_;
+};
+
+bool IsCommandSeparator(const Westring& word) {
+  return word.EqualsExact(L"&&") || word.EqualsExact(L"||") || word.EqualsExact(L"|") || word.EqualsExact(L";") ||
+         word.EqualsExact(L"{") || word.EqualsExact(L"(");
+}
+
+}  // namespace
+
+Westring MissingArchiverProgram(const Estring& templ) {
+  bool programNext = true;
+  for (const Westring& word : DirSpecWords(templ)) {
+    if (IsCommandSeparator(word)) {
+      programNext = true;
+      continue;
+    }
+    if (word.EqualsExact(L"}") || word.EqualsExact(L")")) continue;
+    if (!programNext) continue;
+    programNext = false;
+    if (word[0] == L'%') continue;
+    if (FindProgram(word).IsEmpty()) return word;
+  }
+  return Westring();
+}
+
+void ReportArchiverFailure(int status, const wchar_t* message, const Westring& detail) {
+  if (status != 0 && status != kArchiverReported) ShowCommandError(message, detail);
+}
+
 int RunArchiverOn(const Estring& templ, const Westring& archivePath, const Westring& base,
                   const std::vector<TArchiverMember>& members, bool inList, const ArchiverDefinition& definition,
                   ArchiverMode mode, const Westring& directory, std::vector<int>* handled) {
+  if (handled) handled->clear();
+  if (members.empty() || templ.IsEmpty()) return 0;
+  // Without the program the shell would only say so on the terminal,
+  // after the screen came back.
+  const Westring missing = MissingArchiverProgram(templ);
+  if (!missing.IsEmpty()) {
+    ShowCommandError(L"The archiver program was not found", missing);
+    return kArchiverReported;
+  }
+  CArchiveWorkCopy work;
+  if (mode != kArchiverExtract && !work.Begin(archivePath)) return kArchiverReported;
   const Westring listFile = inList ? TemporaryName() : Westring();
   const TArchiverPlan plan =
-      PlanArchiverCommands(templ, archivePath, base, members, inList, definition, mode, listFile);
-  for (int index : plan.unlistable)
-    ShowCommandError(L"A name with a line break cannot go into a list file; it was left out",
-                     members[size_t(index)].name);
-  bool wroteList = false;
-  if (!plan.listText.IsEmpty()) {
-    const int fd = open(ToUtf8(listFile).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return -1;
-    wroteList = true;
-    const char* data = plan.listText.c_str();
-    ssize_t left = plan.listText.Length();
-    bool good = true;
-    while (left > 0) {
-      const ssize_t n = write(fd, data, size_t(left));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        good = false;
-        break;
-      }
-      data += n;
-      left -= n;
-    }
-    if (close(fd) != 0) good = false;
-    if (!good) {
-      unlink(ToUtf8(listFile).c_str());
-      return -1;
-    }
+      PlanArchiverCommands(templ, work.Path().IsEmpty() ? archivePath : work.Path(), base, members, inList,
+                           definition, mode, listFile);
+  const bool wroteList = !plan.listText.IsEmpty();
+  if (wroteList && !WriteListFile(listFile, plan.listText)) {
+    ShowCommandError(L"Unable to write the list of names", listFile);
+    return kArchiverReported;
   }
   int status = 0;
   for (const Westring& command : plan.commands) {
@@ -289,6 +438,10 @@ int RunArchiverOn(const Estring& templ, const Westring& archivePath, const Westr
     if (status != 0) break;
   }
   if (wroteList) unlink(ToUtf8(listFile).c_str());
+  if (status == 0 && mode != kArchiverExtract && !work.Commit()) {
+    ShowCommandError(L"The changed archive could not take the old one's place", archivePath);
+    return kArchiverReported;
+  }
   if (handled) *handled = plan.named;
   return status;
 }
@@ -344,6 +497,46 @@ int RunArchiver(const Estring& templ, const Westring& archivePath, const Westrin
     }
   }
   return status;
+}
+
+bool SafeToExtract(const ArchiveEntryStore& store, const Westring& base, const std::vector<TArchiverMember>& members) {
+  std::unordered_set<std::wstring> roots, links;
+  for (const TArchiverMember& m : members) roots.insert(std::wstring((base + m.name).c_str()));
+  for (int i = 0; i < store.Count(); ++i) {
+    const TArchiveEntry* e = store.At(i);
+    if (e->attributes & kArchiveAttrSymlink) {
+      std::wstring path = e->directory;
+      if (e->name[0]) path += (path.empty() ? L"" : L"/") + std::wstring(e->name);
+      links.insert(path);
+    }
+  }
+  for (int i = 0; i < store.Count(); ++i) {
+    const TArchiveEntry* e = store.At(i);
+    std::wstring path = e->directory;
+    if (e->name[0]) path += (path.empty() ? L"" : L"/") + std::wstring(e->name);
+    bool selected = roots.count(path) > 0, belowLink = false;
+    for (size_t slash = path.find(L'/'); slash != std::wstring::npos; slash = path.find(L'/', slash + 1)) {
+      const std::wstring ancestor = path.substr(0, slash);
+      if (roots.count(ancestor)) selected = true;
+      if (links.count(ancestor)) belowLink = true;
+    }
+    if (!selected) continue;
+    if (e->climbsOut) {
+      ShowCommandError(L"A member's stored path leads out of the extraction directory", Westring(path.c_str()));
+      return false;
+    }
+    if (belowLink) {
+      ShowCommandError(L"A member lies below a symbolic link of the archive", Westring(path.c_str()));
+      return false;
+    }
+  }
+  return true;
+}
+
+const wchar_t kNestedUnchangeable[] = L"An archive inside another archive cannot be changed";
+
+bool IsSingleMemberFormat(int format) {
+  return format == kArchiveGzip || format == kArchiveBzip2 || format == kArchiveXz || format == kArchiveZstd;
 }
 
 const ArchiverDefinition& ArchiverFor(int format) {

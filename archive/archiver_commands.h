@@ -15,7 +15,13 @@
 // template whose program is tar) names stay as they are, except that
 // backslashes are doubled: tar reads escapes in every name it is given.
 // Other archivers get the names of files to add as they are: they take an
-// existing file by its name.
+// existing file by its name. A list file holds one name a line, so a name
+// with a line break goes on a command line of its own instead.
+//
+// Changing an archive that exists (adding, updating, deleting) is done on a
+// private copy beside it; the copy takes the archive's place in one rename
+// only when every run succeeded. A failed or cancelled archiver leaves the
+// archive as it was.
 
 #include <functional>
 #include <vector>
@@ -24,6 +30,7 @@
 #include "core/westring.h"
 #include "settings/archiver_definition.h"
 
+class ArchiveEntryStore;
 struct Panel;
 struct entry;
 
@@ -52,9 +59,6 @@ struct TArchiverPlan {
   Estring listText;
   // Indexes of the members the commands name, in order.
   std::vector<int> named;
-  // Indexes of members left out: a name with a line break cannot be one
-  // line of a list file.
-  std::vector<int> unlistable;
 };
 
 // The longest command line before a member list without a list file is
@@ -82,11 +86,24 @@ ArchiverRunner SetArchiverRunner(ArchiverRunner runner);
 int RunArchiverOnTerminal(const Westring& command, const Westring& directory);
 int RunArchiverCommand(const Westring& command, const Westring& directory);
 
+// RunArchiverOn's result when it showed why nothing ran (a program of the
+// template is not installed, the private copy could not be made).
+constexpr int kArchiverReported = -2;
+
+// The first program the template runs (its first word, and the first word
+// after each &&, ||, |, ;, { or ( written as a word of its own) that is not
+// on the search path; empty when all are there.
+Westring MissingArchiverProgram(const Estring& templ);
+
+// A failed run's message (message, with detail as its second line), unless
+// RunArchiverOn has already said why.
+void ReportArchiverFailure(int status, const wchar_t* message, const Westring& detail);
+
 // Plans and runs: writes the list file (a new temporary name, mode 0600),
 // runs the commands in directory while they succeed, removes the list
 // file. Returns the failing run's status, or 0. handled (may be null)
-// receives the indexes of the members the runs named. Members that cannot
-// go into a list file are reported and left out.
+// receives the indexes of the members the runs named. In any mode but
+// extract an existing archive is changed through a private copy (above).
 int RunArchiverOn(const Estring& templ, const Westring& archivePath, const Westring& base,
                   const std::vector<TArchiverMember>& members, bool inList, const ArchiverDefinition& definition,
                   ArchiverMode mode, const Westring& directory, std::vector<int>* handled = nullptr);
@@ -104,6 +121,20 @@ std::vector<TArchiverMember> PanelArchiverMembers(const Panel& panel, bool& tagg
 // entry named is untagged and gets its tag mark.
 int RunArchiver(const Estring& templ, const Westring& archivePath, const Westring& base, Panel& panel,
                 const ArchiverDefinition& definition, ArchiverMode mode, const Westring& directory);
+
+// Whether members (names in the directory base, "" or ending in "/") can be
+// extracted with nothing landing outside the extraction directory: none of
+// them, nor anything below a directory among them, was stored with an
+// absolute path or a ".." component, and none lies below a symbolic link
+// member (which the archiver would create first and then write through).
+// False after a message naming the member.
+bool SafeToExtract(const ArchiveEntryStore& store, const Westring& base, const std::vector<TArchiverMember>& members);
+
+// Why a command refuses to change an archive that is a member of another.
+extern const wchar_t kNestedUnchangeable[];
+
+// GZIP, BZIP2, XZ and ZSTD: one compressed file, nothing to add to.
+bool IsSingleMemberFormat(int format);
 
 // The format's definition in the settings.
 const ArchiverDefinition& ArchiverFor(int format);

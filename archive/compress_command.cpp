@@ -10,16 +10,14 @@
 
 namespace {
 
-constexpr int kDialogWidth = 74, kDialogHeight = 9;
+// The formats in two columns: ZIP .. HA, then GZIP .. TAR/BZIP2 and the
+// compressed tars and files added after them (TAR/XZ, TAR/ZSTD, ZSTD).
+constexpr int kDialogWidth = 74, kDialogHeight = 12;
 constexpr int kFieldWidth = 44, kMaxName = 512;
 constexpr int kFirstColumn = 48, kSecondColumn = 58;
 constexpr int kFirstColumnCount = 6;  // ZIP .. HA
 
 int g_lastFormat = kArchiveZip;
-
-bool IsSingleMemberFormat(int format) {
-  return format == kArchiveGzip || format == kArchiveBzip2 || format == kArchiveXz;
-}
 
 bool EndsWithNoCase(const Westring& text, const wchar_t* end) {
   const Westring tail(end);
@@ -62,7 +60,8 @@ Westring ArchiveNameWithExtension(const Westring& name, int format) {
   static const Rule kRules[] = {
       {kArchiveGzip, {L".gz", L".tgz"}, L".gz"},     {kArchiveTar, {L".tar", nullptr}, L".tar"},
       {kArchiveBzip2, {L".bz2", L".tbz"}, L".bz2"},  {kArchiveXz, {L".xz", L".txz"}, L".xz"},
-      {kArchiveTarGzip, {L".tgz", L".tar.gz"}, L".tar.gz"},
+      {kArchiveTarGzip, {L".tgz", L".tar.gz"}, L".tar.gz"}, {kArchiveTarXz, {L".txz", L".tar.xz"}, L".tar.xz"},
+      {kArchiveTarZstd, {L".tzst", L".tar.zst"}, L".tar.zst"}, {kArchiveZstd, {L".zst", L".tzst"}, L".zst"},
   };
   for (const Rule& rule : kRules) {
     if (rule.format != format) continue;
@@ -102,7 +101,7 @@ PanelCommandResult CompressFiles(Panel& panel) {
   const int status =
       RunArchiver(definition.compress, archive, Westring(), panel, definition, kArchiverCompress, panel.directory);
   if (status != 0) {
-    ShowCommandError(L"An error occurred compressing", Westring(L"to ") + LastComponent(archive));
+    ReportArchiverFailure(status, L"An error occurred compressing", Westring(L"to ") + LastComponent(archive));
     return result;
   }
   result.cursorPath = archive;

@@ -15,7 +15,9 @@ void SetLastCompressFormat(int format);
 // The archive name with the format's extension appended unless it ends
 // (ignoring case) in one the format accepts: GZIP .gz/.tgz (appends .gz),
 // TAR .tar, BZIP2 .bz2/.tbz (.bz2), XZ .xz/.txz (.xz), TAR/GZIP
-// .tgz/.tar.gz (.tar.gz). Other formats take the name as typed.
+// .tgz/.tar.gz (.tar.gz), TAR/XZ .txz/.tar.xz (.tar.xz), TAR/ZSTD
+// .tzst/.tar.zst (.tar.zst), ZSTD .zst/.tzst (.zst). Other formats take the
+// name as typed.
 Westring ArchiveNameWithExtension(const Westring& name, int format);
 
 // Nothing happens without tagged entries or inside an archive. The result

@@ -48,7 +48,7 @@ bool ExtractArchiveMember(const Panel& panel, const entry& member, TExtractedMem
   out = TExtractedMember();
   const CArchiveLevel* level = panel.archive;
   if (!level) return false;
-  out.archive = level->Path();
+  out.archive = level->FilePath();
   out.format = level->Store().Format();
   out.inner = level->InnerDirectory(panel.directory);
   out.name = Westring(member.name);
@@ -61,15 +61,15 @@ bool ExtractArchiveMember(const Panel& panel, const entry& member, TExtractedMem
     ShowCommandError(L"The member's name would lead out of the extraction directory", out.name);
     return false;
   }
+  const TArchiverMember m = ArchiverMemberOf(panel, member);
+  const Westring base = out.inner.IsEmpty() ? Westring() : out.inner + L"/";
+  if (!SafeToExtract(level->Store(), base, {m})) return false;
   out.directory = MakeTemporaryDirectory();
   if (out.directory.IsEmpty()) {
     ShowCommandError(L"Unable to create temporary directory", Westring());
     return false;
   }
-  const Westring base = out.inner.IsEmpty() ? Westring() : out.inner + L"/";
   out.file = out.directory + L"/" + base + out.name;
-
-  const TArchiverMember m = ArchiverMemberOf(panel, member);
   out.dotSlash = m.dotSlash;
 
   const int status =
@@ -77,7 +77,8 @@ bool ExtractArchiveMember(const Panel& panel, const entry& member, TExtractedMem
   struct stat st;
   const bool there = lstat(ToUtf8(out.file).c_str(), &st) == 0;
   if (status != 0 || !there || !ResolvesInside(out.file, out.directory)) {
-    ShowCommandError(L"An error occurred extracting", Westring(L"from ") + ArchiveName(out.archive));
+    ReportArchiverFailure(status == 0 ? -1 : status, L"An error occurred extracting",
+                          Westring(L"from ") + ArchiveName(out.archive));
     RemoveTree(out.directory);
     out.directory.Clear();
     return false;
@@ -93,6 +94,10 @@ int UpdateArchiveMember(TExtractedMember& member) {
     return -1;
   }
   if (now == member.mtime) return 0;
+  if (IsNestedArchiveCopy(member.archive)) {
+    ShowCommandError(kNestedUnchangeable, member.name);
+    return -1;
+  }
   const ArchiverDefinition& definition = ArchiverFor(member.format);
   const Estring& templ = definition.compressUpdate.IsEmpty() ? definition.compress : definition.compressUpdate;
   TArchiverMember m;
@@ -103,7 +108,7 @@ int UpdateArchiveMember(TExtractedMember& member) {
                                       : RunArchiverOn(templ, member.archive, base, {m}, false, definition,
                                                       kArchiverCompress, member.directory);
   if (status != 0) {
-    ShowCommandError(L"An error occurred updating", Westring(L"to ") + ArchiveName(member.archive));
+    ReportArchiverFailure(status, L"An error occurred updating", Westring(L"to ") + ArchiveName(member.archive));
     return status;
   }
   member.mtime = now;

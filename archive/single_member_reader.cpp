@@ -1,4 +1,4 @@
-// GZIP, BZIP2 and XZ files that are not tar archives: one member named
+// GZIP, BZIP2, XZ and ZSTD files that are not tar archives: one member named
 // after the file, with the file's time. Only gzip records the original
 // size (modulo 4 GiB, in its last four bytes).
 
@@ -43,6 +43,12 @@ ReaderResult ReadBzip2Archive(CArchiveReadContext& context) {
 
 ReaderResult ReadXzArchive(CArchiveReadContext& context) {
   static const unsigned char kMagic[] = {0xFD, 0x37, 0x7A, 0x58, 0x5A, 0x00};
+  if (!StartsWith(context.file, kMagic, sizeof kMagic)) return ReaderResult::kNotMine;
+  return AddOnlyMember(context, kUnknownArchiveSize);
+}
+
+ReaderResult ReadZstdArchive(CArchiveReadContext& context) {
+  static const unsigned char kMagic[] = {0x28, 0xB5, 0x2F, 0xFD};
   if (!StartsWith(context.file, kMagic, sizeof kMagic)) return ReaderResult::kNotMine;
   return AddOnlyMember(context, kUnknownArchiveSize);
 }

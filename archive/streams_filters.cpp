@@ -75,3 +75,59 @@ bool CStreamReadFilterBZip2::Read(void* buffer, int& count) {
   return DecompressRead<BZ_OK, BZ_STREAM_END>(
       source_, input_, stream_, last_, [this] { return BZ2_bzDecompress(&stream_); }, error_, buffer, count);
 }
+
+CStreamReadFilterXz::CStreamReadFilterXz(IStreamRead* source) : CStreamReadFilterBase(source) {
+  last_ = lzma_stream_decoder(&stream_, kMemoryLimit, 0);
+  initialised_ = last_ == LZMA_OK;
+}
+
+CStreamReadFilterXz::~CStreamReadFilterXz() {
+  if (initialised_) lzma_end(&stream_);
+}
+
+bool CStreamReadFilterXz::Read(void* buffer, int& count) {
+  return DecompressRead<LZMA_OK, LZMA_STREAM_END>(
+      source_, input_, stream_, last_, [this] { return int(lzma_code(&stream_, LZMA_RUN)); }, error_, buffer, count);
+}
+
+CStreamReadFilterZstd::CStreamReadFilterZstd(IStreamRead* source) : CStreamReadFilterBase(source) {
+  stream_ = ZSTD_createDStream();
+  failed_ = stream_ == nullptr || ZSTD_isError(ZSTD_initDStream(stream_));
+}
+
+CStreamReadFilterZstd::~CStreamReadFilterZstd() { ZSTD_freeDStream(stream_); }
+
+bool CStreamReadFilterZstd::Read(void* buffer, int& count) {
+  const int wanted = count > 0 ? count : 0;
+  count = 0;
+  if (ended_ || failed_) return false;
+  ZSTD_outBuffer out{buffer, size_t(wanted), 0};
+  bool sourceFailed = false;
+  while (out.pos < out.size) {
+    if (in_.pos == in_.size) {
+      int got = kInputSize;
+      if (source_ == nullptr || !source_->Read(input_, got) || got <= 0) {
+        // The input ends: after a whole frame that is the end of the data.
+        if (betweenFrames_)
+          ended_ = true;
+        else
+          sourceFailed = true;
+        break;
+      }
+      in_ = ZSTD_inBuffer{input_, size_t(got), 0};
+    }
+    const size_t result = ZSTD_decompressStream(stream_, &out, &in_);
+    if (ZSTD_isError(result)) {
+      failed_ = true;
+      error_.kind = kStreamErrorDecompression;
+      error_.number = 0;
+      error_.message = kDecompressionError;
+      count = int(out.pos);
+      return false;
+    }
+    betweenFrames_ = result == 0;
+  }
+  count = int(out.pos);
+  if (ended_ || sourceFailed) return count > 0;
+  return true;
+}

@@ -365,3 +365,28 @@ ReaderResult ReadTarBzip2Archive(CArchiveReadContext& context) {
   CStreamReadFilterBZip2 bzip2(&file);
   return TarWalker(context, bzip2, file).Run();
 }
+
+namespace {
+
+bool StartsWithMagic(CArchiveReadContext& context, const unsigned char* magic, size_t length) {
+  unsigned char head[8];
+  return length <= sizeof head && context.file.ReadExactAt(0, head, length) && std::memcmp(head, magic, length) == 0;
+}
+
+}  // namespace
+
+ReaderResult ReadTarXzArchive(CArchiveReadContext& context) {
+  static const unsigned char kMagic[] = {0xFD, 0x37, 0x7A, 0x58, 0x5A, 0x00};
+  if (!StartsWithMagic(context, kMagic, sizeof kMagic)) return ReaderResult::kNotMine;
+  CRandomFileStreamRead file(context.file);
+  CStreamReadFilterXz xz(&file);
+  return TarWalker(context, xz, file).Run();
+}
+
+ReaderResult ReadTarZstdArchive(CArchiveReadContext& context) {
+  static const unsigned char kMagic[] = {0x28, 0xB5, 0x2F, 0xFD};
+  if (!StartsWithMagic(context, kMagic, sizeof kMagic)) return ReaderResult::kNotMine;
+  CRandomFileStreamRead file(context.file);
+  CStreamReadFilterZstd zstd(&file);
+  return TarWalker(context, zstd, file).Run();
+}

@@ -233,6 +233,8 @@ ReaderResult ReadZipArchive(CArchiveReadContext& context) {
     if (host == kUnixHost) {
       member.mode = uint16_t(external >> 16);
       if (S_ISDIR(member.mode)) member.directory = true;
+      // The link's target is the member's data, which a listing does not read.
+      if (S_ISLNK(member.mode)) member.attributes |= kArchiveAttrSymlink;
     } else if (IsDosHost(host)) {
       member.attributes = uint16_t(external & 0x36);
       if (external & 0x10) member.directory = true;

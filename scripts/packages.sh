@@ -6,11 +6,11 @@ PACKAGES=(
   # build
   g++ cmake ninja-build pkg-config
   # the window and the engine
-  libgtkmm-2.4-dev fonts-dejavu-core zlib1g-dev libbz2-dev libarchive-dev
+  libgtkmm-2.4-dev fonts-dejavu-core zlib1g-dev libbz2-dev liblzma-dev libzstd-dev libarchive-dev
   # tests and benchmarks
   libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick
   # archivers that make the archive tests' archives (and lhasa's listing checks them)
-  zip unzip tar gzip bzip2 xz-utils p7zip-full lhasa arj
+  zip unzip tar gzip bzip2 xz-utils zstd p7zip-full lhasa arj
   # the Debian packages and the installed tree: building (cpack), checking
   # (lintian, desktop-file-validate) and reading the manual pages
   dpkg-dev file lintian desktop-file-utils man-db

@@ -13,7 +13,9 @@ struct ArchiverDefinition {
   Estring deleteCommand;
   Estring compressDirSpec;
   Estring extractDirSpec;
-  bool isTar = false;  // TAR and TAR/GZIP
+  // The archive is a tar, plain or compressed: tar takes member names
+  // literally, so they are not escaped as patterns.
+  bool isTar = false;
 };
 
 enum ArchiveFormat {
@@ -30,10 +32,14 @@ enum ArchiveFormat {
   kArchiveXz,
   kArchiveTarGzip,
   kArchiveTarBzip2,
+  kArchiveTarXz,
+  kArchiveTarZstd,
+  kArchiveZstd,
   kArchiveFormatCount
 };
 
-// "ZIP", "RAR", ... "TAR/BZIP2": the names of the settings sections.
+// "ZIP", "RAR", ... "TAR/BZIP2", "TAR/XZ", "TAR/ZSTD", "ZSTD": the names of
+// the settings sections.
 extern const char* const kArchiveFormatNames[kArchiveFormatCount];
 
 // The built-in command lines of each format.

@@ -86,10 +86,12 @@ TEST_F(SettingsFileTest, MissingOrEmptyFileGivesExactlyTheDefaults) {
   EXPECT_EQ(GeneralValues(settings_), GeneralValues(defaults));
   EXPECT_TRUE(messages_.empty());
   EXPECT_STREQ(settings_.archivers[kArchiveZip].extract.c_str(), "unzip --z");
-  EXPECT_STREQ(settings_.archivers[kArchiveTarGzip].compressUpdate.c_str(), "dover -u %a %f");
-  EXPECT_TRUE(settings_.archivers[kArchiveTar].isTar);
-  EXPECT_TRUE(settings_.archivers[kArchiveTarGzip].isTar);
-  EXPECT_FALSE(settings_.archivers[kArchiveTarBzip2].isTar);
+  EXPECT_STREQ(settings_.archivers[kArchiveTarGzip].compressUpdate.c_str(),
+               "gzip -dc %a > %a.tar && { tar --delete -f %a.tar %f 2>/dev/null ; tar -rf %a.tar %f ; } && "
+               "gzip -c %a.tar > %a");
+  for (int format : {kArchiveTar, kArchiveTarGzip, kArchiveTarBzip2, kArchiveTarXz, kArchiveTarZstd})
+    EXPECT_TRUE(settings_.archivers[format].isTar) << format;
+  EXPECT_FALSE(settings_.archivers[kArchiveZip].isTar);
 }
 
 TEST_F(SettingsFileTest, EveryValueKindIsRead) {
@@ -169,6 +171,10 @@ TEST_F(SettingsFileTest, SectionsAndPatternLines) {
       "[Archiver:ZIP]\n"
       "Extract=unzip -o\n"
       "bogus=1\n"
+      "[Archiver:TAR/XZ]\n"
+      "Extract=tar -xvJf\n"
+      "[Archiver:TAR/ZSTD]\n"
+      "Delete=\n"
       "[Environment]\n"
       "VKL_TEST_VAR=$HOME/x\n"
       "[Archiver:FOO]\n"           // unknown archiver: the section stays [Environment]
@@ -198,6 +204,9 @@ TEST_F(SettingsFileTest, SectionsAndPatternLines) {
   EXPECT_EQ(messages_[0], "Syntax error in association|(*.c:3");
   EXPECT_STREQ(settings_.archivers[kArchiveZip].extract.c_str(), "unzip -o");
   EXPECT_STREQ(settings_.archivers[kArchiveZip].compress.c_str(), "zip -r");
+  EXPECT_STREQ(settings_.archivers[kArchiveTarXz].extract.c_str(), "tar -xvJf");
+  EXPECT_STREQ(settings_.archivers[kArchiveTarZstd].deleteCommand.c_str(), "");
+  EXPECT_STREQ(settings_.archivers[kArchiveTarZstd].extract.c_str(), "tar --zstd -xf");
   ASSERT_EQ(settings_.environment.size(), 2u);
   EXPECT_STREQ(ProcessEnvironment().Get(Estring("VKL_TEST_VAR"))->c_str(), "/home/tester/x");
   EXPECT_STREQ(ProcessEnvironment().Get(Estring("VKL_TEST_VAR2"))->c_str(), "y");

@@ -24,7 +24,7 @@ class ArchiverCommandLine : public ::testing::Test {
     const Estring* path = ProcessEnvironment().Get(Estring("PATH"));
     hadPath_ = path != nullptr;
     if (path) oldPath_ = *path;
-    for (const char* program : {"unzip", "zip", "rar", "7z", "tar", "gzip", "lha", "arj", "mytool"})
+    for (const char* program : {"unzip", "zip", "rar", "7z", "tar", "gzip", "zstd", "lha", "arj", "mytool"})
       bin_.File(program);
     ProcessEnvironment().Set(Estring("PATH"), Estring(bin_.Path().c_str()));
   }
@@ -99,8 +99,9 @@ TEST_F(ArchiverCommandLine, EachFormatsDefaults) {
        "a.txt\nb c.txt\n"},
       {"RAR: the current member alone needs no list", kArchiveRar, kArchiverExtract, Members({{L"a.txt"}}),
        false, L"", {P("rar") + " x -std '/x/t.zip' 'a.txt'"}, ""},
-      {"LHARC: a directory spec with a star, no list switch", kArchiveLharc, kArchiverCompress,
-       Members({{L"d d", true}, {L"f"}}), true, L"", {P("lha") + " a /s /e '/x/t.zip' 'd d/*' 'f'"}, ""},
+      {"LHARC: lhasa's extraction, a directory spec with a star, no list switch", kArchiveLharc,
+       kArchiverExtract, Members({{L"d d", true}, {L"f"}}), true, L"",
+       {P("lha") + " xq '/x/t.zip' 'd d/*' 'f'"}, ""},
       {"ARJ: the list switch is a prefix of the list's name", kArchiveArj, kArchiverExtract,
        Members({{L"a"}, {L"d", true}}), true, L"", {P("arj") + " x '/x/t.zip' !'" + list + "'"}, "a\nd/*\n"},
       {"TAR: names as they are, in the list too", kArchiveTar, kArchiverExtract,
@@ -110,8 +111,16 @@ TEST_F(ArchiverCommandLine, EachFormatsDefaults) {
        {P("tar") + " --delete -f '/x/t.zip' './a b'"}, ""},
       {"TAR: backslashes doubled for tar's escapes, adding too", kArchiveTar, kArchiverCompress,
        Members({{L"a\\b*"}}), false, L"", {P("tar") + " -rf '/x/t.zip' 'a\\\\b*'"}, ""},
-      {"TAR/GZIP: the companion for adding", kArchiveTarGzip, kArchiverCompress, Members({{L"f"}}), false, L"",
-       {"dover -u '/x/t.zip' 'f'"}, ""},
+      {"TAR/GZIP: adding through a decompressed tar", kArchiveTarGzip, kArchiverCompress, Members({{L"f"}}),
+       false, L"",
+       {P("gzip") + " -dc '/x/t.zip' > '/x/t.zip'.tar && { tar --delete -f '/x/t.zip'.tar 'f' 2>/dev/null ; "
+                    "tar -rf '/x/t.zip'.tar 'f' ; } && gzip -c '/x/t.zip'.tar > '/x/t.zip'"},
+       ""},
+      {"TAR/ZSTD: deleting through a decompressed tar, names in the list", kArchiveTarZstd, kArchiverDelete,
+       Members({{L"a*"}, {L"d", true}}), true, L"in/",
+       {P("zstd") + " -q -dc '/x/t.zip' > '/x/t.zip'.tar && tar --delete -f '/x/t.zip'.tar --files-from='" + list +
+        "' && zstd -q -c '/x/t.zip'.tar > '/x/t.zip'"},
+       "in/a*\nin/d\n"},
       {"GZIP: %a and %f", kArchiveGzip, kArchiverExtract, Members({{L"f g"}}), false, L"",
        {P("gzip") + " -dc '/x/t.zip' > 'f g'"}, ""},
       {"GZIP: compressing", kArchiveGzip, kArchiverCompress, Members({{L"f g"}}), false, L"",
@@ -159,7 +168,7 @@ TEST_F(ArchiverCommandLine, UserTemplatesPlaceTheArchiveAndTheFiles) {
       {"mytool -q", L"/x/t.zip", P("mytool") + " -q '/x/t.zip' 'a'"},
       // An archive named like a placeholder stays as it is.
       {"mytool %a %f", L"/x/%f%a.zip", P("mytool") + " '/x/%f%a.zip' 'a'"},
-      // A program not on the path is left for the shell to report.
+      // A program not on the path stays as it is (RunArchiverOn names it).
       {"nosuch x", L"/x/t.zip", "nosuch x '/x/t.zip' 'a'"},
       {"  mytool", L"/x/t.zip", P("mytool") + " '/x/t.zip' 'a'"},
   };
@@ -201,20 +210,31 @@ TEST_F(ArchiverCommandLine, LongListsAreSplitIntoSeveralRuns) {
   EXPECT_EQ(plan.named.size(), members.size());
 }
 
-TEST_F(ArchiverCommandLine, NamesWithLineBreaksStayOutOfListFiles) {
+TEST_F(ArchiverCommandLine, NamesWithLineBreaksGoOnTheCommandLine) {
+  // A list file holds a name a line: the others go there, these on a
+  // command line after it.
   const TArchiverPlan plan =
       PlanArchiverCommands(g_settings.archivers[kArchiveRar].extract, Westring(L"/x/t.rar"), Westring(),
                            Members({{L"a"}, {L"b\nc"}, {L"d\re"}, {L"f"}}), true, g_settings.archivers[kArchiveRar],
                            kArchiverExtract, Westring(L"/tmp/l"));
   EXPECT_EQ(std::string(plan.listText.c_str()), "a\nf\n");
-  EXPECT_EQ(plan.unlistable, (std::vector<int>{1, 2}));
-  EXPECT_EQ(plan.named, (std::vector<int>{0, 3}));
-  // On a command line such a name is quoted like any other.
-  const TArchiverPlan single =
-      PlanArchiverCommands(g_settings.archivers[kArchiveZip].extract, Westring(L"/x/t.zip"), Westring(),
-                           Members({{L"b\nc"}}), false, g_settings.archivers[kArchiveZip], kArchiverExtract, Westring());
-  ASSERT_EQ(single.commands.size(), 1u);
-  EXPECT_EQ(single.named, (std::vector<int>{0}));
+  EXPECT_EQ(plan.named, (std::vector<int>{0, 3, 1, 2}));
+  ASSERT_EQ(plan.commands.size(), 2u);
+  EXPECT_EQ(Utf8(plan.commands[0]), P("rar") + " x -std '/x/t.rar' @'/tmp/l'");
+  const std::string second = Utf8(plan.commands[1]);
+  EXPECT_EQ(ShellWords(second.substr(second.find(' ') + 1)),
+            (std::vector<std::string>{"x", "-std", "/x/t.rar", "b\nc", "d\re"}));
+}
+
+TEST_F(ArchiverCommandLine, AMissingProgramIsNamed) {
+  EXPECT_EQ(Utf8(MissingArchiverProgram(Estring("zip -r"))), "");
+  EXPECT_EQ(Utf8(MissingArchiverProgram(Estring("nosuch -x"))), "nosuch");
+  // Every program of a command list, not only the first.
+  EXPECT_EQ(Utf8(MissingArchiverProgram(Estring("gzip -dc %a > %a.tar && tar -rf %a.tar %f && nozip -c"))), "nozip");
+  for (int format : {kArchiveTarGzip, kArchiveTarZstd}) {
+    EXPECT_EQ(Utf8(MissingArchiverProgram(g_settings.archivers[format].compressUpdate)), "");
+    EXPECT_EQ(Utf8(MissingArchiverProgram(g_settings.archivers[format].deleteCommand)), "");
+  }
 }
 
 TEST_F(ArchiverCommandLine, NothingToNameOrNoTemplateMeansNoCommand) {

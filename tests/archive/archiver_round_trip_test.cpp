@@ -536,6 +536,10 @@ TEST_F(ArchiverRoundTrip, MembersNamedToLeaveTheExtractionDirectoryStayInside) {
   EXPECT_FALSE(PathExists(temporaries_.Path() + "/../evil.txt"));
   EXPECT_FALSE(PathExists(temporaries_.Path() + "/../evil2.txt"));
   EXPECT_FALSE(PathExists("/abs.txt"));
+  EXPECT_EQ(messages,
+            (std::vector<std::string>{"A member's stored path leads out of the extraction directory | d/evil2.txt",
+                                      "A member's stored path leads out of the extraction directory | evil.txt",
+                                      "A member's stored path leads out of the extraction directory | abs.txt"}));
   EXPECT_TRUE(Leftovers().empty());
 }
 
@@ -582,21 +586,241 @@ TEST_F(ArchiverRoundTrip, AChangedMemberIsWrittenBack) {
   EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(ArchiverRoundTrip, ANameWithALineBreakIsLeftOutOfTheListAndKept) {
+TEST_F(ArchiverRoundTrip, ANameWithALineBreakGoesOnTheCommandLine) {
   const std::string zip = MakeZip("t.zip", {{"old.txt", "old\n"}});
-  leftDir_.File("line\nbreak.txt");
+  WriteFile(leftDir_ / "line\nbreak.txt", "lb\n");
   leftDir_.File("fine.txt");
   ReadPanels();
   Enter(right_, zip);
   Tag(left_, {L"line\nbreak.txt", L"fine.txt"});
-  messagesExpected = true;
   Key(KC_ENTER);
   Drive([&] { return CopyMoveFiles(left_, right_, kCopyMoveMove); });
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find("line break"), std::string::npos);
-  EXPECT_TRUE(PathExists(leftDir_ / "line\nbreak.txt"));
+  EXPECT_TRUE(messages.empty());
+  EXPECT_FALSE(PathExists(leftDir_ / "line\nbreak.txt"));
   EXPECT_FALSE(PathExists(leftDir_ / "fine.txt"));
-  EXPECT_TRUE(Lists(zip, L"fine.txt"));
+  EXPECT_EQ(Listing(zip), (std::vector<std::string>{"fine.txt", "line\nbreak.txt", "old.txt"}));
+  EXPECT_TRUE(Leftovers().empty());
+}
+
+// What the private copy of a changed archive leaves beside it: nothing.
+std::vector<std::string> Beside(const TempDir& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.Path().c_str())) {
+    while (const dirent* e = readdir(d))
+      if (std::string(e->d_name).rfind(".vk-", 0) == 0) names.push_back(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
+TEST_F(ArchiverRoundTrip, CompressedTarsAreChangedThroughTar) {
+  const struct {
+    int format;
+    const char* program;
+    const char* create;
+    const char* name;
+  } cases[] = {
+      {kArchiveTarGzip, "gzip", "tar -czf", "t.tar.gz"},
+      {kArchiveTarBzip2, "bzip2", "tar -cjf", "t.tbz"},
+      {kArchiveTarXz, "xz", "tar -cJf", "t.tar.xz"},
+      {kArchiveTarZstd, "zstd", "tar --zstd -cf", "t.tar.zst"},
+  };
+  REQUIRE_PROGRAM("tar");
+  g_settings.confirmations = kConfirmDeleteFile | kConfirmDeleteTagged;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    REQUIRE_PROGRAM(c.program);
+    TempDir stage;
+    Shell(stage, "mkdir dir && echo a > a.txt && echo b > dir/b.txt");
+    const std::string archive = archives_ / c.name;
+    Shell(stage, std::string(c.create) + " " + Quoted(archive) + " a.txt dir");
+    WriteFile(leftDir_ / "plain.txt", "plain\n");
+    WriteFile(leftDir_ / Utf8(kQuoted), "quoted\n");
+    ReadPanels();
+    Enter(right_, archive);
+    EXPECT_EQ(right_.archive->Store().Format(), c.format);
+
+    // F5 into it: hostile names too.
+    Tag(left_, {L"plain.txt", kQuoted});
+    Key(KC_ENTER);
+    EXPECT_TRUE(Drive([&] { return CopyMoveFiles(left_, right_, 0); }).ran);
+    EXPECT_EQ(Listing(archive),
+              (std::vector<std::string>{"a.txt", "dir/", "dir/b.txt", Utf8(kQuoted), "plain.txt"}));
+
+    // F8 in it.
+    ReReadPanel(right_, 20);
+    CursorOn(right_, L"a.txt");
+    EXPECT_TRUE(Drive([&] { return DeleteFiles(right_); }).ran);
+    EXPECT_EQ(Listing(archive), (std::vector<std::string>{"dir/", "dir/b.txt", Utf8(kQuoted), "plain.txt"}));
+
+    // A member edited and written back.
+    ReReadPanel(right_, 20);
+    CursorOn(right_, kQuoted);
+    TExtractedMember member;
+    ASSERT_TRUE(ExtractArchiveMember(right_, *right_.Current(), member));
+    EXPECT_EQ(ReadFile(Utf8(member.file)), "quoted\n");
+    WriteFile(Utf8(member.file), "edited\n");
+    const timespec later[2] = {{0, UTIME_OMIT}, {member.mtime.seconds + 10, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, Utf8(member.file).c_str(), later, 0), 0);
+    EXPECT_EQ(UpdateArchiveMember(member), 0);
+    RemoveExtractedMember(member);
+    // Replaced, not stored twice.
+    EXPECT_EQ(Content("tar -xOf " + Quoted(archive) + " " + Quoted(Utf8(kQuoted))), "edited\n");
+    EXPECT_EQ(Listing(archive), (std::vector<std::string>{"dir/", "dir/b.txt", Utf8(kQuoted), "plain.txt"}));
+
+    // F5 out of it: a directory.
+    ReReadPanel(right_, 20);
+    CursorOn(right_, L"dir");
+    TempDir out;
+    const Westring destination = WideOf(out.Path());
+    EXPECT_TRUE(Drive([&] { return ArchiveCopy(right_, left_, false, &destination); }).ran);
+    EXPECT_EQ(ReadFile(out / "dir/b.txt"), "b\n");
+
+    ArchiveEntryStore store;
+    ASSERT_TRUE(store.Open(WideOf(archive), 0));
+    EXPECT_EQ(store.Format(), c.format);
+    EXPECT_TRUE(Leftovers().empty());
+    EXPECT_TRUE(Beside(archives_).empty());
+    EXPECT_TRUE(messages.empty());
+  }
+}
+
+TEST_F(ArchiverRoundTrip, AFailedChangeLeavesTheArchiveAsItWas) {
+  REQUIRE_PROGRAM("tar");
+  TempDir stage;
+  Shell(stage, "echo a > a.txt && echo b > b.txt");
+  const std::string archive = archives_ / "t.tgz";
+  Shell(stage, "tar -czf " + Quoted(archive) + " a.txt b.txt");
+  const std::string before = ReadFile(archive);
+  WriteFile(leftDir_ / "new.txt", "new\n");
+  ReadPanels();
+  Enter(right_, archive);
+  g_settings.confirmations = kConfirmDeleteFile | kConfirmDeleteTagged;
+  messagesExpected = true;
+  const struct {
+    const char* what;
+    const char* update;
+    const char* remove;
+  } cases[] = {
+      // tar fails after the archive was decompressed.
+      {"tar fails", "gzip -dc %a > %a.tar && tar -rf %a.tar no-such-file && gzip -c %a.tar > %a",
+       "gzip -dc %a > %a.tar && tar --delete -f %a.tar no-such-member && gzip -c %a.tar > %a"},
+      // The archive was already overwritten when the last step failed.
+      {"the last step fails", "gzip -c /dev/null > %a && false", "gzip -c /dev/null > %a && false"},
+      // Interrupted like Ctrl+C in the terminal.
+      {"killed", "truncate -s 0 %a && kill -INT $$", "truncate -s 0 %a && kill -INT $$"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_settings.archivers[kArchiveTarGzip].compressUpdate = c.update;
+    g_settings.archivers[kArchiveTarGzip].deleteCommand = c.remove;
+    messages.clear();
+    CursorOn(left_, L"new.txt");
+    Key(KC_ENTER);
+    EXPECT_TRUE(Drive([&] { return CopyMoveFiles(left_, right_, kCopyMoveMove); }).ran);
+    EXPECT_TRUE(PathExists(leftDir_ / "new.txt"));
+    ReReadPanel(right_, 20);
+    CursorOn(right_, L"a.txt");
+    EXPECT_TRUE(Drive([&] { return DeleteFiles(right_); }).ran);
+    EXPECT_EQ(messages, (std::vector<std::string>{"An error occurred compressing | to t.tgz",
+                                                  "An error occurred deleting | from t.tgz"}));
+    EXPECT_EQ(ReadFile(archive), before);
+    EXPECT_TRUE(Beside(archives_).empty());
+    EXPECT_TRUE(Leftovers().empty());
+  }
+}
+
+TEST_F(ArchiverRoundTrip, AMissingArchiverIsNamed) {
+  const std::string zip = MakeZip("t.zip", {{"a.txt", "a\n"}});
+  const std::string before = ReadFile(zip);
+  g_settings.archivers[kArchiveZip].extract = "vk-no-such-unzip -x";
+  g_settings.archivers[kArchiveZip].deleteCommand = "zip -d %a %f && vk-no-such-zip";
+  g_settings.confirmations = kConfirmDeleteFile | kConfirmDeleteTagged;
+  Enter(left_, zip);
+  CursorOn(left_, L"a.txt");
+  messagesExpected = true;
+  Key(KC_ENTER);
+  Drive([&] { return CopyMoveFiles(left_, right_, 0); });
+  Drive([&] { return DeleteFiles(left_); });
+  TExtractedMember member;
+  EXPECT_FALSE(ExtractArchiveMember(left_, *left_.Current(), member));
+  EXPECT_EQ(messages, (std::vector<std::string>{"The archiver program was not found | vk-no-such-unzip",
+                                                "The archiver program was not found | vk-no-such-zip",
+                                                "The archiver program was not found | vk-no-such-unzip"}));
+  EXPECT_EQ(ReadFile(zip), before);
+  EXPECT_TRUE(Leftovers().empty());
+}
+
+TEST_F(ArchiverRoundTrip, ALinkMemberNeverLeadsALaterMemberOutside) {
+  REQUIRE_PROGRAM("tar");
+  TempDir outside;
+  // A link to a directory outside, then a member written through it.
+  fixture::TarHeader link = fixture::Header("d/l", '2');
+  link.link = outside.Path();
+  const std::string tar = fixture::TarMember(fixture::Header("d/", '5')) + fixture::TarMember(link) +
+                          fixture::TarMember(fixture::Header("d/l/planted.txt", '0', 6), "owned\n") +
+                          fixture::TarMember(fixture::Header("e.txt", '0', 2), "e\n") + fixture::TarEnd();
+  WriteFile(archives_ / "links.tar", tar);
+  Enter(left_, archives_ / "links.tar");
+  messagesExpected = true;
+  TempDir dest;
+  const Westring destination = WideOf(dest.Path());
+  CursorOn(left_, L"d");
+  EXPECT_FALSE(Drive([&] { return ArchiveCopy(left_, right_, false, &destination); }).ran);
+  EXPECT_EQ(messages, (std::vector<std::string>{"A member lies below a symbolic link of the archive | d/l/planted.txt"}));
+  EXPECT_FALSE(PathExists(outside / "planted.txt"));
+  EXPECT_EQ(Content("ls -A '" + dest.Path() + "'"), "");
+  // Members beside the link still come out.
+  messages.clear();
+  CursorOn(left_, L"e.txt");
+  EXPECT_TRUE(Drive([&] { return ArchiveCopy(left_, right_, false, &destination); }).ran);
+  EXPECT_EQ(ReadFile(dest / "e.txt"), "e\n");
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(Leftovers().empty());
+}
+
+TEST_F(ArchiverRoundTrip, AnArchiveInsideAnArchiveIsEnteredThroughATemporaryCopy) {
+  REQUIRE_PROGRAM("tar");
+  TempDir stage;
+  Shell(stage, "mkdir -p dir && echo deep > dir/x.txt && tar -czf inner.tgz dir && mkdir in && mv inner.tgz in/");
+  Shell(stage, "zip -q -r " + Quoted(archives_ / "outer.zip") + " in");
+  const std::string outer = archives_ / "outer.zip";
+  const std::string before = ReadFile(outer);
+  Enter(left_, outer + "/in/inner.tgz/dir");
+  EXPECT_EQ(Names(left_), (std::vector<std::wstring>{L"..", L"x.txt"}));
+  EXPECT_EQ(Leftovers().size(), 1u);  // the extracted inner archive
+
+  // Viewed and extracted like any member.
+  CursorOn(left_, L"x.txt");
+  TExtractedMember member;
+  ASSERT_TRUE(ExtractArchiveMember(left_, *left_.Current(), member));
+  EXPECT_EQ(ReadFile(Utf8(member.file)), "deep\n");
+  RemoveExtractedMember(member);
+  TempDir out;
+  const Westring destination = WideOf(out.Path());
+  EXPECT_TRUE(Drive([&] { return ArchiveCopy(left_, right_, false, &destination); }).ran);
+  EXPECT_EQ(ReadFile(out / "x.txt"), "deep\n");
+
+  // Not changed: the change could not reach the outer archive.
+  messagesExpected = true;
+  g_settings.confirmations = kConfirmDeleteFile | kConfirmDeleteTagged;
+  Drive([&] { return DeleteFiles(left_); });
+  EXPECT_EQ(messages, (std::vector<std::string>{"An archive inside another archive cannot be changed | " + outer +
+                                                "/in/inner.tgz"}));
+  EXPECT_EQ(ReadFile(outer), before);
+
+  // Up into the outer archive, then out: the copy goes with its level.
+  ASSERT_TRUE(ChangeDirectory(left_, WideOf(outer + "/in")));
+  ReReadPanel(left_, 20);
+  EXPECT_NE(left_.archive, nullptr);
+  EXPECT_TRUE(Leftovers().empty());
+  ASSERT_TRUE(ChangeDirectory(left_, WideOf(outer + "/in/inner.tgz")));
+  ReReadPanel(left_, 20);
+  EXPECT_EQ(Names(left_), (std::vector<std::wstring>{L"..", L"dir"}));
+  ASSERT_TRUE(ChangeDirectory(left_, WideOf(archives_.Path())));
+  ReReadPanel(left_, 20);
+  EXPECT_EQ(left_.archive, nullptr);
+  EXPECT_TRUE(Leftovers().empty());
 }
 
 }  // namespace

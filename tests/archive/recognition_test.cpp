@@ -23,13 +23,16 @@ TEST_F(ArchiveRecognitionTest, CompressedSingleFilesAndCompressedTars) {
   REQUIRE_PROGRAM("gzip");
   REQUIRE_PROGRAM("bzip2");
   REQUIRE_PROGRAM("xz");
+  REQUIRE_PROGRAM("zstd");
   std::string text;
   for (int i = 0; text.size() < 3000; ++i) text += "line " + std::to_string(i) + "\n";
   WriteBytes(dir_ / "notes.txt", text);
   Shell(dir_,
         "gzip -c notes.txt > notes.txt.gz && bzip2 -c notes.txt > notes.txt.bz2 && xz -c notes.txt > notes.txt.xz"
         " && tar cf notes.tar notes.txt && gzip -c notes.tar > backup.tgz && bzip2 -c notes.tar > backup.tbz"
-        " && xz -c notes.tar > backup.txz && gzip -c notes.txt > REPORT.GZ");
+        " && xz -c notes.tar > backup.txz && gzip -c notes.txt > REPORT.GZ && xz -c notes.tar > backup.tar.xz"
+        " && zstd -q -c notes.tar > backup.tar.zst && zstd -q -c notes.tar > backup.tzst"
+        " && zstd -q -c notes.txt > notes.txt.zst");
   struct Case {
     const char* file;
     int format;
@@ -42,7 +45,11 @@ TEST_F(ArchiveRecognitionTest, CompressedSingleFilesAndCompressedTars) {
       {"notes.txt.xz", kArchiveXz, "notes.txt", kUnknownArchiveSize},
       {"backup.tgz", kArchiveTarGzip, "notes.txt", text.size()},
       {"backup.tbz", kArchiveTarBzip2, "notes.txt", text.size()},
-      {"backup.txz", kArchiveXz, "backup.tar", kUnknownArchiveSize},  // no TAR/XZ format
+      {"backup.txz", kArchiveTarXz, "notes.txt", text.size()},
+      {"backup.tar.xz", kArchiveTarXz, "notes.txt", text.size()},
+      {"backup.tar.zst", kArchiveTarZstd, "notes.txt", text.size()},
+      {"backup.tzst", kArchiveTarZstd, "notes.txt", text.size()},
+      {"notes.txt.zst", kArchiveZstd, "notes.txt", kUnknownArchiveSize},
   };
   for (const Case& c : cases) {
     ArchiveEntryStore store;
@@ -50,7 +57,7 @@ TEST_F(ArchiveRecognitionTest, CompressedSingleFilesAndCompressedTars) {
     EXPECT_EQ(store.Format(), c.format) << c.file;
     EXPECT_EQ(Paths(store), Strings{c.member}) << c.file;
     EXPECT_EQ(store.At(0)->size, c.size) << c.file;
-    if (c.format == kArchiveGzip || c.format == kArchiveBzip2 || c.format == kArchiveXz) {
+    if (c.format == kArchiveGzip || c.format == kArchiveBzip2 || c.format == kArchiveXz || c.format == kArchiveZstd) {
       struct stat status;
       ASSERT_EQ(stat((dir_ / c.file).c_str(), &status), 0);
       EXPECT_EQ(store.At(0)->packedSize, uint64_t(status.st_size)) << c.file;
@@ -68,6 +75,7 @@ TEST_F(ArchiveRecognitionTest, SingleMemberNames) {
       {L"a.gz", L"a"},         {L"a.txt.GZ", L"a.txt"},  {L"a.bz2", L"a"},     {L"a.xz", L"a"},
       {L"b.tgz", L"b.tar"},    {L"b.TBZ", L"b.tar"},     {L"b.tbz2", L"b.tar"}, {L"b.txz", L"b.tar"},
       {L"plain", L"plain"},    {L"odd.zip", L"odd.zip"}, {L".gz", L".gz"},      {L"a.b.gz", L"a.b"},
+      {L"a.zst", L"a"},        {L"b.tzst", L"b.tar"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(std::wstring(SingleMemberName(Westring(c.archive)).c_str()), c.member) << Utf8(c.archive);

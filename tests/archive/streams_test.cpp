@@ -102,9 +102,12 @@ TEST_F(StreamTest, FiltersDeliverTheWholeContentInAnyPieces) {
   } cases[] = {
       {"gzip", [](IStreamRead* source) { return std::unique_ptr<IStreamRead>(new CStreamReadFilterGzip(source)); }},
       {"bzip2", [](IStreamRead* source) { return std::unique_ptr<IStreamRead>(new CStreamReadFilterBZip2(source)); }},
+      {"xz", [](IStreamRead* source) { return std::unique_ptr<IStreamRead>(new CStreamReadFilterXz(source)); }},
+      {"zstd -q", [](IStreamRead* source) { return std::unique_ptr<IStreamRead>(new CStreamReadFilterZstd(source)); }},
   };
   for (const Case& c : cases) {
-    OpenFile(Compress(c.program, std::string("data-") + c.program, content));
+    REQUIRE_PROGRAM(std::string(c.program).substr(0, std::string(c.program).find(' ')).c_str());
+    OpenFile(Compress(c.program, "data-" + std::string(c.program).substr(0, 2), content));
     for (int piece : {1, 100, 4096, 16384, 300000}) {
       file_.Seek(0);
       CRandomFileStreamRead source(file_);
@@ -122,21 +125,19 @@ TEST_F(StreamTest, FiltersDeliverTheWholeContentInAnyPieces) {
 
 TEST_F(StreamTest, APlainFileIsADecompressionError) {
   OpenFile(Make("plain", Content(50000)));
-  CRandomFileStreamRead gzipSource(file_);
-  CStreamReadFilterGzip gzip(&gzipSource);
-  char buffer[512];
-  int count = sizeof buffer;
-  EXPECT_FALSE(gzip.Read(buffer, count));
-  EXPECT_EQ(gzip.GetError().kind, kStreamErrorDecompression);
-  EXPECT_STREQ(gzip.GetError().message.c_str(), "Decompression error");
-
-  file_.Seek(0);
-  CRandomFileStreamRead bzipSource(file_);
-  CStreamReadFilterBZip2 bzip2(&bzipSource);
-  count = sizeof buffer;
-  EXPECT_FALSE(bzip2.Read(buffer, count));
-  EXPECT_EQ(bzip2.GetError().kind, kStreamErrorDecompression);
-  EXPECT_STREQ(bzip2.GetError().message.c_str(), "Decompression error");
+  CRandomFileStreamRead source(file_);
+  CStreamReadFilterGzip gzip(&source);
+  CStreamReadFilterBZip2 bzip2(&source);
+  CStreamReadFilterXz xz(&source);
+  CStreamReadFilterZstd zstd(&source);
+  for (IStreamRead* filter : std::initializer_list<IStreamRead*>{&gzip, &bzip2, &xz, &zstd}) {
+    file_.Seek(0);
+    char buffer[512];
+    int count = sizeof buffer;
+    EXPECT_FALSE(filter->Read(buffer, count));
+    EXPECT_EQ(filter->GetError().kind, kStreamErrorDecompression);
+    EXPECT_STREQ(filter->GetError().message.c_str(), "Decompression error");
+  }
 }
 
 TEST_F(StreamTest, ReadExactPastTheEndOfAShortGzipFails) {
@@ -180,6 +181,34 @@ TEST_F(StreamTest, ATruncatedStreamEndsTheOutputWithoutAnErrorOfItsOwn) {
     EXPECT_FALSE(gzip.GetError().IsSet()) << c.what;
     EXPECT_EQ(source.GetError().kind, kStreamErrorFile) << c.what;
   }
+}
+
+TEST_F(StreamTest, ATruncatedXzOrZstdStreamEndsTheOutput) {
+  const std::string content = Content();
+  for (const char* program : {"xz", "zstd -q"}) {
+    const std::string whole = ReadBytes(Compress(program, std::string("cut-") + program[0], content));
+    OpenFile(Make(std::string("half-") + program[0], whole.substr(0, whole.size() / 2)));
+    CRandomFileStreamRead source(file_);
+    std::unique_ptr<IStreamRead> filter;
+    if (program[0] == 'x')
+      filter.reset(new CStreamReadFilterXz(&source));
+    else
+      filter.reset(new CStreamReadFilterZstd(&source));
+    const std::string got = Drain(*filter, 4096);
+    EXPECT_LT(got.size(), content.size()) << program;
+    EXPECT_EQ(got, content.substr(0, got.size())) << program;
+    EXPECT_FALSE(filter->GetError().IsSet()) << program;
+  }
+}
+
+TEST_F(StreamTest, ZstdFramesOneAfterAnotherAreRead) {
+  Make("one", "first\n");
+  Make("two", "second\n");
+  Shell(dir_, "zstd -q -c one > both.zst && zstd -q -c two >> both.zst");
+  OpenFile(dir_ / "both.zst");
+  CRandomFileStreamRead source(file_);
+  CStreamReadFilterZstd zstd(&source);
+  EXPECT_EQ(Drain(zstd, 100), "first\nsecond\n");
 }
 
 TEST_F(StreamTest, OnlyTheFirstGzipMemberIsRead) {

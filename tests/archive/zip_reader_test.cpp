@@ -54,6 +54,21 @@ TEST_F(ZipArchiveTest, ListsEveryMemberOfARealArchiveInArchiveOrder) {
   EXPECT_TRUE(messages_.empty());
 }
 
+TEST_F(ZipArchiveTest, SymbolicLinkMembersAreLinks) {
+  REQUIRE_PROGRAM("zip");
+  MakeTree();
+  Shell(dir_, "cd src && ln -s top.txt link && zip -q -y -r ../links.zip top.txt link");
+  ArchiveEntryStore store;
+  ASSERT_TRUE(Open(store, "links.zip"));
+  const TArchiveEntry* link = FindPath(store, "", "link");
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->attributes & kArchiveAttrSymlink, kArchiveAttrSymlink);
+  EXPECT_TRUE(S_ISLNK(link->mode));
+  const TArchiveEntry* file = FindPath(store, "", "top.txt");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->attributes & kArchiveAttrSymlink, 0);
+}
+
 TEST_F(ZipArchiveTest, DirectoriesWithoutMembersOfTheirOwnAreImplied) {
   REQUIRE_PROGRAM("zip");
   MakeTree();
