@@ -1,8 +1,8 @@
-// Listing a ZIP archive of 20,000 members (200 directories of 100 files,
-// made by zip), against `unzip -l` of the same archive in the same run.
-// Also times the panel's first read of the archive's largest directory.
-// Prints the medians and the ratio (goal: the listing no slower than
-// unzip -l, which pays for a process start but not for sorting).
+// Listing a ZIP and a tar.gz of 50,000 members (500 directories of 100
+// files, made by zip and tar from the same tree), against `unzip -Z1` and
+// `tar -tzf` of the same archives in the same run. Also times the panel's
+// first read of a directory of the ZIP. Prints the medians and the ratios
+// (goal: at most 1.0, the listing no slower than the archivers' own).
 //
 //   archive_list_bench [work directory] [runs]
 
@@ -27,7 +27,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kDirectories = 200;
+constexpr int kDirectories = 500;
 constexpr int kFilesEach = 100;
 
 double Median(std::vector<double> times) {
@@ -35,8 +35,8 @@ double Median(std::vector<double> times) {
   return times[times.size() / 2];
 }
 
-bool MakeArchive(const std::string& work, const std::string& archive) {
-  if (access(archive.c_str(), F_OK) == 0) return true;
+bool MakeArchives(const std::string& work, const std::string& zip, const std::string& tgz) {
+  if (access(zip.c_str(), F_OK) == 0 && access(tgz.c_str(), F_OK) == 0) return true;
   const std::string tree = work + "/tree";
   mkdir(work.c_str(), 0755);
   mkdir(tree.c_str(), 0755);
@@ -52,7 +52,8 @@ bool MakeArchive(const std::string& work, const std::string& archive) {
       }
     }
   }
-  const std::string command = "cd '" + tree + "' && zip -q -r '" + archive + "' .";
+  const std::string command = "cd '" + tree + "' && rm -f '" + zip + "' '" + tgz + "' && zip -q -r '" + zip +
+                              "' . && tar -czf '" + tgz + "' .";
   return system(command.c_str()) == 0;
 }
 
@@ -62,50 +63,68 @@ double TimeCommand(const std::string& command) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::string work = argc > 1 ? argv[1] : "/tmp/vkl-archive-bench";
-  const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 11;
-  const std::string archive = work + "/members.zip";
-  if (!MakeArchive(work, archive)) {
-    fprintf(stderr, "could not make %s (is zip installed?)\n", archive.c_str());
-    return 1;
-  }
-  g_settings.SetDefaults();
+// Median times of our listing and of command over runs; false on a failure.
+bool Compare(const std::string& archive, const std::string& command, int runs, double& ours, double& theirs,
+             int& members) {
   const Westring path = FromUtf8(Estring(archive.c_str()));
-
-  std::vector<double> ours, theirs, panel;
-  int members = 0;
+  std::vector<double> a, b;
   for (int run = 0; run < runs; ++run) {
     ArchiveEntryStore store;
     const auto start = Clock::now();
     if (!store.Open(path, 0)) {
       fprintf(stderr, "not read as an archive: %s\n", archive.c_str());
-      return 1;
+      return false;
     }
-    ours.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    a.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     members = store.Count();
-    const double unzip = TimeCommand("unzip -l '" + archive + "' >/dev/null");
-    if (unzip < 0) {
-      fprintf(stderr, "unzip -l failed (is unzip installed?)\n");
-      return 1;
+    const double other = TimeCommand(command + " '" + archive + "' >/dev/null");
+    if (other < 0) {
+      fprintf(stderr, "%s failed\n", command.c_str());
+      return false;
     }
-    theirs.push_back(unzip);
+    b.push_back(other);
+  }
+  ours = Median(a);
+  theirs = Median(b);
+  return true;
+}
 
-    // Into the archive and its first directory: open, sort and read.
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string work = argc > 1 ? argv[1] : "/tmp/vkl-archive-bench";
+  const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 11;
+  const std::string zip = work + "/members.zip", tgz = work + "/members.tar.gz";
+  if (!MakeArchives(work, zip, tgz)) {
+    fprintf(stderr, "could not make the archives in %s (are zip and tar installed?)\n", work.c_str());
+    return 1;
+  }
+  g_settings.SetDefaults();
+  const struct {
+    const char* what;
+    const std::string& archive;
+    const char* command;
+  } cases[] = {{"ZIP", zip, "unzip -Z1"}, {"tar.gz", tgz, "tar -tzf"}};
+  for (const auto& c : cases) {
+    double ours = 0, theirs = 0;
+    int members = 0;
+    if (!Compare(c.archive, c.command, runs, ours, theirs, members)) return 1;
+    printf("%s of %d members, median of %d runs\n", c.what, members, runs);
+    printf("  ArchiveEntryStore::Open        %8.2f ms\n", ours * 1000);
+    printf("  %-30s %8.2f ms\n", c.command, theirs * 1000);
+    printf("  ratio ours / %-16s %8.2f\n", c.command, ours / theirs);
+  }
+
+  // Into the ZIP and its first directory: open, sort and read.
+  std::vector<double> panel;
+  for (int run = 0; run < runs; ++run) {
     Panel reader;
     reader.directory = FromUtf8(Estring(work.c_str()));
     const auto entered = Clock::now();
-    if (!ChangeDirectory(reader, path + L"/directory_000")) return 1;
+    if (!ChangeDirectory(reader, FromUtf8(Estring(zip.c_str())) + L"/directory_000")) return 1;
     ReReadPanel(reader, 20);
     panel.push_back(std::chrono::duration<double>(Clock::now() - entered).count());
   }
-  const double a = Median(ours), b = Median(theirs), c = Median(panel);
-  printf("ZIP of %d members, median of %d runs\n", members, runs);
-  printf("  ArchiveEntryStore::Open        %8.2f ms\n", a * 1000);
-  printf("  unzip -l (a process of its own) %7.2f ms\n", b * 1000);
-  printf("  panel: enter and read a directory %5.2f ms\n", c * 1000);
-  printf("  ratio ours / unzip -l          %8.2f\n", a / b);
+  printf("panel: enter the ZIP and read a directory %5.2f ms\n", Median(panel) * 1000);
   return 0;
 }
