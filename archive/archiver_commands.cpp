@@ -180,13 +180,17 @@ TArchiverPlan PlanArchiverCommands(const Estring& templ, const Westring& archive
       mode == kArchiverExtract ? definition.extractListfileSwitch : definition.compressListfileSwitch;
   const std::vector<Westring> dirSpecWords = DirSpecWords(dirSpec);
 
+  // A leading "-" must not make a name an option: a file to add is named
+  // "./-x"; a member to select is "[-]x" for the archivers that match
+  // patterns, and goes into the list file for tar.
   auto path = [&](const TArchiverMember& m) {
     Westring p = base + m.name;
+    const bool dash = !m.dotSlash && p.Length() > 0 && p[0] == L'-';
     if (literal)
       p = DoubleBackslashes(p);
     else if (mode != kArchiverCompress)
-      p = EscapePatternCharacters(p);
-    if (m.dotSlash) p = Westring(L"./") + p;
+      p = dash ? Westring(L"[-]") + EscapePatternCharacters(p.Mid(1)) : EscapePatternCharacters(p);
+    if (m.dotSlash || (dash && mode == kArchiverCompress)) p = Westring(L"./") + p;
     return p;
   };
   auto commandItem = [&](const TArchiverMember& m) {
@@ -210,11 +214,14 @@ TArchiverPlan PlanArchiverCommands(const Estring& templ, const Westring& archive
     return item;
   };
 
-  if (!inList) {
+  const bool dashForTar = literal && mode != kArchiverCompress && !listSwitch.IsEmpty() && !members[0].dotSlash &&
+                          (base + members[0].name)[0] == L'-';
+  if (!inList && !dashForTar) {
     plan.commands.push_back(builder.Command(commandItem(members[0])));
     plan.named.push_back(0);
     return plan;
   }
+  const int count = inList ? int(members.size()) : 1;
   // Members joined on command lines, split so that no line grows past the limit.
   const int fixedLength = templ.Length() + builder.quotedArchive.Length();
   auto addCommandLines = [&](const std::vector<int>& indexes) {
@@ -234,7 +241,7 @@ TArchiverPlan PlanArchiverCommands(const Estring& templ, const Westring& archive
   std::vector<int> onCommandLine;
   if (!listSwitch.IsEmpty()) {
     std::vector<int> listed;
-    for (int i = 0; i < int(members.size()); ++i) {
+    for (int i = 0; i < count; ++i) {
       const Westring whole = base + members[size_t(i)].name;
       // A line of a list file cannot hold a line break.
       if (whole.FindFirst(L'\n') >= 0 || whole.FindFirst(L'\r') >= 0) {
@@ -248,7 +255,7 @@ TArchiverPlan PlanArchiverCommands(const Estring& templ, const Westring& archive
     if (!listed.empty()) plan.commands.push_back(builder.Command(Wide(listSwitch) + ShellQuote(listFile)));
     plan.named = listed;
   } else {
-    for (int i = 0; i < int(members.size()); ++i) onCommandLine.push_back(i);
+    for (int i = 0; i < count; ++i) onCommandLine.push_back(i);
   }
   addCommandLines(onCommandLine);
   return plan;
@@ -423,7 +430,8 @@ int RunArchiverOn(const Estring& templ, const Westring& archivePath, const Westr
   }
   CArchiveWorkCopy work;
   if (mode != kArchiverExtract && !work.Begin(archivePath)) return kArchiverReported;
-  const Westring listFile = inList ? TemporaryName() : Westring();
+  // Also for one member: tar gets a name beginning with "-" through the list.
+  const Westring listFile = TemporaryName();
   const TArchiverPlan plan =
       PlanArchiverCommands(templ, work.Path().IsEmpty() ? archivePath : work.Path(), base, members, inList,
                            definition, mode, listFile);

@@ -636,6 +636,7 @@ TEST_F(ArchiverRoundTrip, CompressedTarsAreChangedThroughTar) {
     Shell(stage, std::string(c.create) + " " + Quoted(archive) + " a.txt dir");
     WriteFile(leftDir_ / "plain.txt", "plain\n");
     WriteFile(leftDir_ / Utf8(kQuoted), "quoted\n");
+    WriteFile(leftDir_ / "-v.txt", "dash\n");
     ReadPanels();
     Enter(right_, archive);
     EXPECT_EQ(right_.archive->Store().Format(), c.format);
@@ -644,13 +645,18 @@ TEST_F(ArchiverRoundTrip, CompressedTarsAreChangedThroughTar) {
     Tag(left_, {L"plain.txt", kQuoted});
     Key(KC_ENTER);
     EXPECT_TRUE(Drive([&] { return CopyMoveFiles(left_, right_, 0); }).ran);
+    CursorOn(left_, L"-v.txt");
+    Key(KC_ENTER);
+    EXPECT_TRUE(Drive([&] { return CopyMoveFiles(left_, right_, 0); }).ran);
     EXPECT_EQ(Listing(archive),
-              (std::vector<std::string>{"a.txt", "dir/", "dir/b.txt", Utf8(kQuoted), "plain.txt"}));
+              (std::vector<std::string>{"-v.txt", "a.txt", "dir/", "dir/b.txt", Utf8(kQuoted), "plain.txt"}));
 
     // F8 in it.
-    ReReadPanel(right_, 20);
-    CursorOn(right_, L"a.txt");
-    EXPECT_TRUE(Drive([&] { return DeleteFiles(right_); }).ran);
+    for (const wchar_t* name : {L"a.txt", L"-v.txt"}) {
+      ReReadPanel(right_, 20);
+      CursorOn(right_, name);
+      EXPECT_TRUE(Drive([&] { return DeleteFiles(right_); }).ran);
+    }
     EXPECT_EQ(Listing(archive), (std::vector<std::string>{"dir/", "dir/b.txt", Utf8(kQuoted), "plain.txt"}));
 
     // A member edited and written back.
