@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -627,6 +628,13 @@ TEST_F(ArchiverRoundTrip, CompressedTarsAreChangedThroughTar) {
   };
   REQUIRE_PROGRAM("tar");
   g_settings.confirmations = kConfirmDeleteFile | kConfirmDeleteTagged;
+  // The command lines are what this is about: run without the terminal,
+  // which the other tests go through, they take a fraction of the time.
+  const ArchiverRunner saved = SetArchiverRunner([](const Westring& command, const Westring& directory) {
+    const std::string line = "cd " + Quoted(Utf8(directory)) + " && { " + Utf8(command) + "\n} </dev/null >/dev/null 2>&1";
+    const int status = system(line.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     REQUIRE_PROGRAM(c.program);
@@ -689,6 +697,7 @@ TEST_F(ArchiverRoundTrip, CompressedTarsAreChangedThroughTar) {
     EXPECT_TRUE(Beside(archives_).empty());
     EXPECT_TRUE(messages.empty());
   }
+  SetArchiverRunner(saved);
 }
 
 TEST_F(ArchiverRoundTrip, AFailedChangeLeavesTheArchiveAsItWas) {
