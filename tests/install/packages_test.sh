@@ -28,7 +28,7 @@ case "$vk_depends" in *"vo-dovozo (= $version)"*) ;; *) fail "vk does not depend
 for library in libgtkmm-2.4 libgtk2.0-0 libc6; do
   case "$vk_depends" in *"$library"*) ;; *) fail "vk's Depends lack $library: $vk_depends" ;; esac
 done
-for library in libc6 libarchive13 zlib1g libbz2; do
+for library in libc6 libarchive13 zlib1g libbz2 liblzma5 libzstd1; do
   case "$engine_depends" in *"$library"*) ;; *) fail "vo-dovozo's Depends lack $library: $engine_depends" ;; esac
 done
 case "$engine_depends" in *gtk* | *gdk* | *pango* | *cairo* | *libx11*) fail "vo-dovozo depends on graphics: $engine_depends" ;; esac
