@@ -305,12 +305,14 @@ class CArchiveWorkCopy {
   }
 
   // False after a message. For an archive that does not exist yet the
-  // archiver makes it where it belongs: there is nothing to keep.
+  // archiver makes it where it belongs: there is nothing to keep, and what
+  // a failed run leaves there goes (Discard).
   bool Begin(const Westring& archive) {
     target_ = ToUtf8(archive).c_str();
     struct stat st;
     if (lstat(target_.c_str(), &st) != 0) {
       path_ = archive;
+      absent_ = true;
       return true;
     }
     // A link stays a link: its target is what changes.
@@ -350,6 +352,11 @@ class CArchiveWorkCopy {
     return rename(copy_.c_str(), target_.c_str()) == 0;
   }
 
+  // After a failed run: a new archive the run began is removed.
+  void Discard() {
+    if (absent_) unlink(target_.c_str());
+  }
+
  private:
   static bool CopyFile(const std::string& from, const std::string& to, mode_t mode) {
     const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -387,6 +394,7 @@ class CArchiveWorkCopy {
   std::string directory_;
   std::string copy_;
   Westring path_;
+  bool absent_ = false;
 };
 
 bool IsCommandSeparator(const Westring& word) {
@@ -446,6 +454,7 @@ int RunArchiverOn(const Estring& templ, const Westring& archivePath, const Westr
     if (status != 0) break;
   }
   if (wroteList) unlink(ToUtf8(listFile).c_str());
+  if (status != 0 && mode != kArchiverExtract) work.Discard();
   if (status == 0 && mode != kArchiverExtract && !work.Commit()) {
     ShowCommandError(L"The changed archive could not take the old one's place", archivePath);
     return kArchiverReported;

@@ -743,6 +743,18 @@ TEST_F(ArchiverRoundTrip, AFailedChangeLeavesTheArchiveAsItWas) {
     EXPECT_TRUE(Beside(archives_).empty());
     EXPECT_TRUE(Leftovers().empty());
   }
+
+  // A new archive that a failed run began does not stay.
+  messages.clear();
+  g_settings.archivers[kArchiveTarGzip].compress = "tar -czf %a %f && false";
+  Tag(left_, {L"new.txt"});
+  SetLastCompressFormat(kArchiveTarGzip);
+  Type(L"fresh");
+  Key(KC_ENTER);
+  EXPECT_TRUE(Drive([&] { return CompressFiles(left_); }).ran);
+  EXPECT_EQ(messages, (std::vector<std::string>{"An error occurred compressing | to fresh.tar.gz"}));
+  EXPECT_FALSE(PathExists(leftDir_ / "fresh.tar.gz"));
+  EXPECT_TRUE(PathExists(leftDir_ / "new.txt"));
 }
 
 TEST_F(ArchiverRoundTrip, AMissingArchiverIsNamed) {
