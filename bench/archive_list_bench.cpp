@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "archive/archive_entry_store.h"
+#include "archive/archive_support.h"
 #include "core/utf8.h"
 #include "panels/change_directory.h"
 #include "panels/panel.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   g_settings.SetDefaults();
+  InstallArchiveSupport();
   const struct {
     const char* what;
     const std::string& archive;
@@ -121,7 +123,10 @@ int main(int argc, char** argv) {
     Panel reader;
     reader.directory = FromUtf8(Estring(work.c_str()));
     const auto entered = Clock::now();
-    if (!ChangeDirectory(reader, FromUtf8(Estring(zip.c_str())) + L"/directory_000")) return 1;
+    if (!ChangeDirectory(reader, FromUtf8(Estring(zip.c_str())) + L"/directory_000")) {
+      fprintf(stderr, "could not enter %s/directory_000\n", zip.c_str());
+      return 1;
+    }
     ReReadPanel(reader, 20);
     panel.push_back(std::chrono::duration<double>(Clock::now() - entered).count());
   }
