@@ -1,24 +1,9 @@
 # Helpers for end-to-end tests that drive the real window under X.
 # Sourced by the test scripts; they run with `set -euo pipefail`.
 
-# Starts a private Xvfb when no display is set; stopped at exit.
-ensure_display() {
-  if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
-  # Xvfb picks a free display itself and tells which, so that tests started
-  # at the same time never race for one.
-  local fifo number
-  fifo=$(mktemp -u)
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-  E2E_XVFB_PID=$!
-  read -r -t 20 number <"$fifo" || number=
-  rm -f "$fifo"
-  [ -n "$number" ] || { echo "cannot start Xvfb" >&2; return 1; }
-  export DISPLAY=":$number"
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
-  echo "Xvfb on $DISPLAY does not answer" >&2
-  return 1
-}
+# ensure_display: starts a private Xvfb when no display is set; stopped at
+# exit by cleanup.
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/display.sh"
 
 # A scratch directory and HOME, removed at exit.
 make_scratch() {
@@ -29,7 +14,7 @@ make_scratch() {
 
 cleanup() {
   [ -n "${VK_PID:-}" ] && kill "$VK_PID" 2>/dev/null || true
-  [ -n "${E2E_XVFB_PID:-}" ] && kill "$E2E_XVFB_PID" 2>/dev/null || true
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
   [ -n "${SCRATCH:-}" ] && rm -rf "$SCRATCH"
   return 0
 }
