@@ -9,6 +9,8 @@ PACKAGES=(
   libgtkmm-2.4-dev fonts-dejavu-core zlib1g-dev libbz2-dev liblzma-dev libzstd-dev libarchive-dev
   # tests and benchmarks
   libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick
+  # UnicodeData.txt, which the case table is checked against
+  unicode-data
   # archivers that make the archive tests' archives (and lhasa's listing checks them)
   zip unzip tar gzip bzip2 xz-utils zstd p7zip-full lhasa arj
   # the Debian packages and the installed tree: building (cpack), checking
