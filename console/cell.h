@@ -13,7 +13,10 @@ constexpr Attribute kInitialAttribute = 0x07;
 inline Attribute ReverseAttribute(Attribute a) { return Attribute((a << 4) | (a >> 4)); }
 
 // Packed so that a screen of cells costs 5 bytes a cell, as the remote protocol
-// and the scroll-back buffer assume when they size their copies.
+// and the scroll-back buffer assume when they size their copies. So ch may
+// sit at any address: read it by value (wchar_t(cell.ch)), never through a
+// reference or pointer to it, which includes passing it to a function that
+// takes const wchar_t& (GoogleTest's EXPECT_EQ does).
 #pragma pack(push, 1)
 struct Cell {
   wchar_t ch;

@@ -147,14 +147,14 @@ TEST(CommandLine, DrawKeepsTheCursorVisible) {
 
   int column = line.Draw(console, 23, prompt, 0x07);
   EXPECT_EQ(column, 79);
-  EXPECT_EQ(console.CellAt(78, 23).ch, L'9') << "the last character is left of the cursor";
-  EXPECT_EQ(console.CellAt(0, 23).ch, L'/') << "the prompt stays";
+  EXPECT_EQ(wchar_t(console.CellAt(78, 23).ch), L'9') << "the last character is left of the cursor";
+  EXPECT_EQ(wchar_t(console.CellAt(0, 23).ch), L'/') << "the prompt stays";
 
   line.HandleEditingKey(KC_CTRL_HOME, false);
   column = line.Draw(console, 23, prompt, 0x07);
   EXPECT_EQ(column, 5);
-  EXPECT_EQ(console.CellAt(5, 23).ch, L'0');
-  EXPECT_EQ(console.CellAt(79, 23).ch, wchar_t(L'0' + (79 - 5) % 10));
+  EXPECT_EQ(wchar_t(console.CellAt(5, 23).ch), L'0');
+  EXPECT_EQ(wchar_t(console.CellAt(79, 23).ch), wchar_t(L'0' + (79 - 5) % 10));
 }
 
 }  // namespace

@@ -166,7 +166,7 @@ TEST_F(ListBoxTest, Drawing) {
   console_.WriteText(markColumn, markLine, L"Z", 0x70);
   Key(KC_DOWN);
   dialog.Run(0);
-  EXPECT_EQ(console_.CellAt(markColumn, markLine).ch, L'Z');
+  EXPECT_EQ(wchar_t(console_.CellAt(markColumn, markLine).ch), L'Z');
   EXPECT_EQ(ClientAttr(dialog, kListColumn, kListLine), dialog.GetColour(0));
   EXPECT_EQ(ClientAttr(dialog, kListColumn, kListLine + 1), dialog.GetColour(2));
   // Scrolling repaints everything.

@@ -36,7 +36,7 @@ TEST_F(WinTest, ShowAndHideRestoreTheScreenBeneathWithTheShadow) {
       for (int l = c.line + 1; l <= bottom && l < 25; ++l)
         for (int x = right; x < right + 2 && x < 80; ++x) {
           const Cell& cell = console_.CellAt(x, l);
-          EXPECT_EQ(cell.ch, before[size_t(l) * 80 + x].ch);
+          EXPECT_EQ(wchar_t(cell.ch), wchar_t(before[size_t(l) * 80 + x].ch));
           EXPECT_EQ(cell.attr, c.shadows ? 0x08 : before[size_t(l) * 80 + x].attr) << x << "," << l;
         }
       if (bottom < 25) {
