@@ -5,7 +5,29 @@
 
 #include <memory>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VKL_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VKL_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+#ifdef VKL_SANITIZER_ALLOCATOR
+// The sanitizers' allocator interface (gcc ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace {
+
+// The heap's bytes in use. A sanitizer's allocator replaces malloc, and
+// glibc's statistics then stay at 0: ask the allocator that is in use.
+size_t HeapBytesInUse() {
+#ifdef VKL_SANITIZER_ALLOCATOR
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
 
 using EntryPtr = std::unique_ptr<entry, decltype(&FreeEntry)>;
 
@@ -99,16 +121,16 @@ TEST(EntryStore, ReleasesItsRecords) {
   auto round = [&longName](size_t& peak) {
     EntryStore store;
     for (int i = 0; i < 1000; ++i) store.Append(NewEntry(longName));
-    peak = mallinfo2().uordblks;
+    peak = HeapBytesInUse();
     store.Seek(10);
     store.DeleteCurrent();
     return store.Count();
   };
   size_t peak = 0;
   round(peak);
-  const size_t before = mallinfo2().uordblks;
+  const size_t before = HeapBytesInUse();
   EXPECT_EQ(round(peak), 999);
-  const size_t after = mallinfo2().uordblks;
+  const size_t after = HeapBytesInUse();
   EXPECT_GE(peak, before + 1000 * 500 * sizeof(wchar_t));
   EXPECT_EQ(after, before);
 }
