@@ -117,6 +117,9 @@ std::string FormatDescriptionLine(const std::string& name, const std::string& de
 }
 
 bool DescribableName(const std::string& name) {
+  // A line feed would end the line inside the name: it would read back as
+  // two lines, the second describing some other file.
+  if (name.find('\n') != std::string::npos) return false;
   std::string parsed;
   size_t start;
   return ParseDescriptionLine(FormatDescriptionLine(name, std::string()), &parsed, &start) && parsed == name;

@@ -7,8 +7,8 @@
 // takes a name that starts with a double quote up to the next one (when
 // there is one); every other name is written as it is and ends at the first
 // blank. Names that no line can give back (a blank and a double quote
-// together, or a leading double quote with another after it) get no
-// description rather than a wrong one.
+// together, a leading double quote with another after it, or a line feed)
+// get no description rather than a wrong one.
 //
 // Names compare exactly, as the file system does. Failures to read or write
 // a description file are not reported: descriptions are a courtesy that

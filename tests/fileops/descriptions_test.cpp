@@ -39,6 +39,7 @@ TEST(DescriptionLine, WrittenNamesReadBackOrAreNotWritten) {
   } cases[] = {
       {"plain", true},    {"a b", true},   {"  leading blanks", true}, {"tab\there", true}, {"\"quote-first", true},
       {"in\"side", true}, {"ends.", true}, {"a \"b", false},           {"\"a\"b", false},
+      {"line\nfeed", false},  // its line would be read as two
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,6 +78,14 @@ TEST_F(DescriptionFileTest, AddReplacesAndRemoveDeletesAnEmptiedFile) {
   RemoveDescription(W("d"), L"first.txt");
   EXPECT_FALSE(Exists("d/descript.ion"));
   EXPECT_TRUE(Temporaries("d").empty());
+}
+
+TEST_F(DescriptionFileTest, ANameWithALineFeedGetsNoLine) {
+  // Written, its line would read back as a bare "a" and a description of
+  // "b", which is another file.
+  Write("d/descript.ion", "b own\r\n");
+  AddDescription(W("d"), L"a\nb", L"moved along");
+  EXPECT_EQ(Read("d/descript.ion"), "b own\r\n");
 }
 
 TEST_F(DescriptionFileTest, DeletingADescribedFileRemovesItsLine) {
