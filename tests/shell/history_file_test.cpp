@@ -109,6 +109,8 @@ TEST_F(HistoryFile, WhatAStartReads) {
       {"bytes that are no UTF-8 become characters of their value", "\xFF\xFE\r\n\x80" "a\r\n",
        {L"\u00ff\u00fe", L"\u0080a"}, {}},
       {"a NUL byte ends a line", std::string("ab\0cd\r\n", 7), {L"ab", L"cd"}, {}},
+      {"a carriage return inside a line is the blank a rewrite makes of it", "a\rb\r\n3" + kSep + "c\rd\r\n",
+       {L"a b"}, {{3, {L"c d"}}}},
       {"a long line comes in pieces of the line buffer", longLine + "\r\n",
        {std::wstring(kHistoryLineBuffer - 1, L'x'), std::wstring(5000 - (kHistoryLineBuffer - 1), L'x')}, {}},
   };
@@ -234,6 +236,7 @@ TEST_F(HistoryFile, RemovingACommand) {
       {"undecodable and ignored lines stay byte for byte", "\xFF\r\nx\r\n12" + kSep + "q\r\n", L"x", {L"\u00ff"},
        "\xFF\r\n12" + kSep + "q\r\n"},
       {"a command not in the file leaves it alone", "a\nb\n", L"c", {L"a", L"b"}, "a\nb\n"},
+      {"a line with a carriage return inside goes too", "a\rb\r\nc\r\n", L"a b", {L"c"}, "c\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
