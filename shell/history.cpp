@@ -27,15 +27,28 @@ int RewriteFile(const Westring& file, const std::function<void(StdFile&)>& write
   return ReplaceFile(file, write, options);
 }
 
-// A line of the file for text: a line break inside it would make two
+// The text of a file line for text: a line break inside it would make two
 // lines of one entry.
-Estring LineBytes(const Westring& text) {
+Westring LineText(const Westring& text) {
   Westring line = text;
   for (int i = 0; i < line.Length(); ++i)
     if (line[i] == L'\r' || line[i] == L'\n') line.SetAt(i, L' ');
-  Estring bytes = ToUtf8(line);
+  return line;
+}
+
+Estring LineBytes(const Westring& text) {
+  Estring bytes = ToUtf8(LineText(text));
   bytes.Append("\r\n");
   return bytes;
+}
+
+// The file line of a command. One whose first 0x19 stands at position 1 or
+// 2 would read back as a field line; a blank in front, which the reader
+// removes from commands, keeps it a command.
+Westring CommandLine(const Westring& command) {
+  for (int i = 0; i < command.Length() && i <= 2; ++i)
+    if (command[i] == wchar_t(kFieldSeparator)) return i == 0 ? command : Westring(L" ") + command;
+  return command;
 }
 
 Westring FieldLine(int kind, const Westring& text) {
@@ -194,7 +207,7 @@ void CHistory::AddCommand(const Westring& text, bool loading, CommandCollection*
   commands_.Append(command);
   if (loading) return;
   DropOldest(commands_, maxCommands_);
-  AppendToFile(command);
+  AppendToFile(CommandLine(command));
 }
 
 void CHistory::AddFieldEntry(const Westring& text, int kind, bool loading) {
@@ -210,13 +223,16 @@ void CHistory::AddFieldEntry(const Westring& text, int kind, bool loading) {
 int CHistory::RemoveCommand(const Westring& text) {
   RemoveIndexWhere(commands_, [&](const Westring& c) { return c.EqualsExact(text); });
   if (file_.IsEmpty()) return 0;
+  // Its lines hold it as it was written: line breaks as blanks.
+  Westring written = LineText(text);
+  written.TrimLeft();
   // The other lines are copied byte for byte, so that what could not be
   // decoded, and entries beyond the limits, stay as they were.
   Estring kept;
   bool found = false;
   const int readError = ReadLines(file_, [&](const char* line, int length) {
     TParsedLine parsed = ParseLine(line, length);
-    if (parsed.kind == TParsedLine::kCommand && parsed.text.TrimLeft().EqualsExact(text)) {
+    if (parsed.kind == TParsedLine::kCommand && parsed.text.TrimLeft().EqualsExact(written)) {
       found = true;
       return;
     }
@@ -242,7 +258,7 @@ void CHistory::AppendToFile(const Westring& line) {
 int CHistory::WriteFile() {
   return RewriteFile(file_, [this](StdFile& out) {
     for (int i = 0; i < commands_.Count(); ++i) {
-      const Estring bytes = LineBytes(*commands_.At(i));
+      const Estring bytes = LineBytes(CommandLine(*commands_.At(i)));
       out.Write(bytes.c_str(), bytes.Length());
     }
     for (int kind = 0; kind < kFieldHistoryCount; ++kind) {

@@ -147,6 +147,8 @@ TEST_F(HistoryFile, AStartOverTheLimitsRewritesTheFile) {
        "y\r\nz\r\n0" + kSep + "z\r\n5" + kSep + "e\r\n"},
       {"ignored and blank lines go", "a\r\n\r\n12" + kSep + "q\r\nb\r\nc\r\n", 2, 20, {L"b", L"c"}, "b\r\nc\r\n"},
       {"MaxHist 0 keeps no commands", "a\r\n1" + kSep + "f\r\n", 0, 20, {}, "1" + kSep + "f\r\n"},
+      {"a command that looks like a field line keeps a blank before it",
+       "  84" + kSep + "x\r\n  3" + kSep + "y\r\na\r\n", 2, 20, {L"3\x19y", L"a"}, " 3" + kSep + "y\r\na\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,6 +178,8 @@ TEST_F(HistoryFile, AdditionsAreAppended) {
        {{10, {L"b", L"A"}}}, "10" + kSep + "a\r\n10" + kSep + "b\r\n10" + kSep + "A\r\n"},
       {"no list, no entry", "", {{kNoFieldHistory, L"x"}, {12, L"x"}, {4, L""}}, {}, {}, ""},
       {"a line break in a command stays in one line", "", {{-1, L"echo a\nb"}}, {L"echo a\nb"}, {}, "echo a b\r\n"},
+      {"a command that looks like a field line stays a command", "", {{-1, L"1\x19z"}}, {L"1\x19z"}, {},
+       " 1" + kSep + "z\r\n"},
       {"UTF-8", "", {{-1, L"\u00e9\u4e2d"}}, {L"\u00e9\u4e2d"}, {}, "\xC3\xA9\xE4\xB8\xAD\r\n"},
   };
   for (const Case& c : cases) {
@@ -247,6 +251,16 @@ TEST_F(HistoryFile, RemovingACommand) {
     EXPECT_EQ(Read(), c.after);
     EXPECT_TRUE(Others().empty());
   }
+}
+
+TEST_F(HistoryFile, ACommandWithALineBreakLeavesTheFileWhenRemoved) {
+  Write("");
+  History().Load(File(), 500, 20);
+  History().AddCommand(Westring(L"echo a\nb"));
+  History().AddCommand(Westring(L"ls"));
+  EXPECT_EQ(History().RemoveCommand(Westring(L"echo a\nb")), 0);
+  EXPECT_EQ(Items(History().Commands()), (Lines{L"ls"}));
+  EXPECT_EQ(Read(), "ls\r\n");
 }
 
 TEST_F(HistoryFile, AMissingFileStartsAnEmptyHistory) {
