@@ -1,30 +1,43 @@
 #!/usr/bin/env bash
-# Builds the remote protocol and archive reader fuzzers with clang
-# (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer over the whole
-# engine library) and runs each for a bounded time. Not part of the test run.
+# Builds the fuzzers with clang (libFuzzer, AddressSanitizer with
+# LeakSanitizer, UndefinedBehaviorSanitizer over the whole engine library)
+# and runs each for a bounded time, one after the other. Not part of the test
+# run.
 #
-#   scripts/fuzz.sh [build dir] [seconds per fuzzer]
+#   scripts/fuzz.sh [build dir] [seconds per fuzzer] [fuzzer...]
 #
-# Defaults: build-fuzz beside the sources, 60 seconds. Crashes, leaks and
-# time-outs are written into the build dir as crash-*, leak-*, timeout-*;
-# the script ends with status 1 when any fuzzer found one.
+# Defaults: build-fuzz beside the sources, 60 seconds, every fuzzer:
+#   process_input engine_reader archive_reader   the remote protocol, archives
+#   settings history descriptions                vk.ini, the history, descript.ion
+#   terminal expression                          child output, filter expressions
+# The seeds in tests/fuzz/corpus/<fuzzer> are read first; what a fuzzer
+# finds goes into the build dir's corpus/<fuzzer>, and crashes, leaks and
+# time-outs into the build dir as crash-*, leak-*, timeout-*. The script ends
+# with status 1 when any fuzzer found one. VKL_JOBS sets the compile jobs
+# (default 2).
 set -euo pipefail
 SOURCE=$(cd "$(dirname "$0")/.." && pwd)
-BUILD=${1:-$SOURCE/build-fuzz}
+BUILD=$(realpath -m "${1:-$SOURCE/build-fuzz}")
 SECONDS_EACH=${2:-60}
+shift $(($# < 2 ? $# : 2))
+ALL=(process_input engine_reader archive_reader settings history descriptions terminal expression)
+FUZZERS=("$@")
+[ ${#FUZZERS[@]} -gt 0 ] || FUZZERS=("${ALL[@]}")
 
 SANITIZERS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 CC=clang CXX=clang++ cmake -S "$SOURCE" -B "$BUILD" -G Ninja \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
   -DVKL_BUILD_TESTS=OFF -DVKL_BUILD_BENCH=OFF -DVKL_BUILD_FUZZERS=ON \
   -DCMAKE_C_FLAGS="$SANITIZERS -fsanitize=fuzzer-no-link" \
   -DCMAKE_CXX_FLAGS="$SANITIZERS -fsanitize=fuzzer-no-link" \
   -DCMAKE_EXE_LINKER_FLAGS="$SANITIZERS" >/dev/null
-ninja -C "$BUILD" -j2 process_input_fuzzer engine_reader_fuzzer archive_reader_fuzzer make_fuzz_seeds \
-  make_archive_seeds
+targets=()
+for fuzzer in "${FUZZERS[@]}"; do targets+=("${fuzzer}_fuzzer"); done
+ninja -C "$BUILD" -j"${VKL_JOBS:-2}" "${targets[@]}" make_fuzz_seeds make_archive_seeds
 
-# Seeds are made fresh from the frame writer; what the fuzzers found before
-# stays in the corpus dirs and is run again first.
+# Generated seeds: protocol sessions from the frame writer, and archives.
 mkdir -p "$BUILD/corpus/process_input" "$BUILD/corpus/engine_reader" "$BUILD/corpus/archive_reader"
 "$BUILD/make_fuzz_seeds" "$BUILD/corpus/process_input" "$BUILD/corpus/engine_reader"
 "$BUILD/make_archive_seeds" "$BUILD/corpus/archive_reader"
@@ -43,18 +56,26 @@ seeds=$(mktemp -d)
 ) || true
 rm -rf "$seeds"
 
+# The program's own leaks count; the allocator says no to absurd sizes, as
+# the program expects malloc to.
+export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1
 failed=0
-for fuzzer in process_input engine_reader archive_reader; do
-  dict=()
-  if [ "$fuzzer" != archive_reader ]; then dict=(-dict="$SOURCE/tests/fuzz/protocol.dict"); fi
+for fuzzer in "${FUZZERS[@]}"; do
+  options=()
+  case $fuzzer in
+    process_input | engine_reader) options=(-dict="$SOURCE/tests/fuzz/protocol.dict") ;;
+    terminal | expression) options=(-dict="$SOURCE/tests/fuzz/$fuzzer.dict") ;;
+  esac
+  corpora=("corpus/$fuzzer")
+  mkdir -p "$BUILD/corpus/$fuzzer"
+  [ -d "$SOURCE/tests/fuzz/corpus/$fuzzer" ] && corpora+=("$SOURCE/tests/fuzz/corpus/$fuzzer")
   log="$BUILD/${fuzzer}_fuzzer.log"
   echo "== ${fuzzer}_fuzzer for ${SECONDS_EACH}s (log: $log)"
   # Standard output is not a terminal here: hello would switch a terminal
   # to raw mode.
   if (cd "$BUILD" && "./${fuzzer}_fuzzer" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
-        "${dict[@]}" -print_final_stats=1 \
-        "corpus/$fuzzer") >"$log" 2>&1 </dev/null; then
-    grep -E '^stat::number_of_executed_units|^Done' "$log" || true
+        "${options[@]}" -print_final_stats=1 "${corpora[@]}") >"$log" 2>&1 </dev/null; then
+    grep -E '^stat::number_of_executed_units|^Done|cov: ' "$log" | tail -3 || true
   else
     failed=1
     echo "${fuzzer}_fuzzer found a problem:" >&2

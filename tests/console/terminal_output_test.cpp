@@ -418,6 +418,16 @@ TEST(TerminalOutput, DetachingLeavesTheAlternateScreen) {
   EXPECT_EQ(screen.console().CursorLine(), 1);
 }
 
+TEST(TerminalOutput, DetachingAfterTheScreenShrankKeepsTheCursorOnIt) {
+  TerminalScreen screen(40, 20);
+  screen.console().SetCursorPosition(30, 15);
+  screen.Feed("\x1b[?1049hfull-screen program");
+  screen.console().SetSize(10, 5);
+  screen.console().DetachTerminal();
+  EXPECT_EQ(screen.console().CursorColumn(), 9);
+  EXPECT_EQ(screen.console().CursorLine(), 4);
+}
+
 // ---------------------------------------------------------------- scroll-back
 
 struct ScrollBackCase {

@@ -3,41 +3,22 @@
 // and what the store holds must be consistent with its own lookups. The
 // first byte picks the code page of the names; the rest is the file.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include <string>
 
 #include "archive/archive_entry_store.h"
 #include "archive/archive_level.h"
 #include "archive/archive_names.h"
 #include "archive/archive_support.h"
 #include "core/utf8.h"
+#include "input_file.h"
 #include "panels/change_directory.h"
 #include "panels/panel.h"
 #include "panels/reread.h"
 #include "settings/settings.h"
 
 namespace {
-
-// A directory of its own for the input file, removed at exit.
-char g_directory[] = "/tmp/vkl-archive-fuzz-XXXXXX";
-char g_file[sizeof g_directory + 16];
-
-const char* InputFile() {
-  if (g_file[0] == 0) {
-    if (mkdtemp(g_directory) == nullptr) return nullptr;
-    std::snprintf(g_file, sizeof g_file, "%s/input.bin", g_directory);
-    std::atexit([] {
-      unlink(g_file);
-      rmdir(g_directory);
-    });
-  }
-  return g_file;
-}
 
 void Setup() {
   static bool done = false;
@@ -63,15 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   Setup();
   const int codePage = data[0] & 1 ? 866 : 0;
-  const char* file = InputFile();
-  if (file == nullptr) return 0;
-  const int fd = open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return 0;
-  const bool written = write(fd, data + 1, size - 1) == ssize_t(size - 1);
-  close(fd);
-  if (!written) return 0;
+  const std::string file = WriteFuzzFile("input.bin", data + 1, size - 1);
+  if (file.empty()) return 0;
 
-  const Westring path = FromUtf8(Estring(file));
+  const Westring path = FromUtf8(Estring(file.c_str()));
   ArchiveEntryStore store;
   if (!store.Open(path, codePage)) {
     if (store.Count() != 0) __builtin_trap();
@@ -88,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The panel's view of the top and of the first directory it shows.
   g_settings.codePage = codePage;
   Panel panel;
-  panel.directory = FromUtf8(Estring(g_directory));
+  panel.directory = FromUtf8(Estring(FuzzDirectory().c_str()));
   if (!ChangeDirectory(panel, path)) return 0;
   ReReadPanel(panel, 20);
   for (int i = 0; i < panel.entries.Count(); ++i) {
