@@ -20,9 +20,9 @@ enum class ReaderResult {
 
 class CArchiveReadContext {
  public:
-  CArchiveReadContext(CRandomFile& file, ArchiveEntryStore& store, const CArchiveNameDecoder& names,
-                      const Westring& archivePath)
-      : file(file), store(store), names(names), archivePath(archivePath) {}
+  CArchiveReadContext(CRandomFile& archiveFile, ArchiveEntryStore& entryStore, const CArchiveNameDecoder& nameDecoder,
+                      const Westring& path)
+      : file(archiveFile), store(entryStore), names(nameDecoder), archivePath(path) {}
 
   // The message with the archive's path as its detail line.
   void Report(const Westring& message);

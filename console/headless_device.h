@@ -18,7 +18,7 @@ class HeadlessDevice : public ConsoleDevice {
   void Render(const CellRect& rect) override;
   void Scroll(const CellRect& rect, int count, bool up, Attribute fill) override;
   void CursorChanged(int oldColumn, int oldLine) override { ++cursorChanges; }
-  void SetTitle(const Westring& title) override { this->title = title; }
+  void SetTitle(const Westring& text) override { title = text; }
   void SetIcons(const std::vector<Estring>& files) override { icons = files; }
   void CopyToClipboard(const Westring& text) override { clipboard = text; }
   bool GetClipboardText(Westring& text) override {

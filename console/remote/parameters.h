@@ -26,7 +26,7 @@ class CParameter {
 
 class CIntegerParameter : public CParameter {
  public:
-  explicit CIntegerParameter(int32_t value) : value(value) {}
+  explicit CIntegerParameter(int32_t number) : value(number) {}
   Type GetType() const override { return kInteger; }
   int32_t value;
 
@@ -36,7 +36,7 @@ class CIntegerParameter : public CParameter {
 
 class CStringParameter : public CParameter {
  public:
-  explicit CStringParameter(const Estring& value) : value(value) {}
+  explicit CStringParameter(const Estring& text) : value(text) {}
   Type GetType() const override { return kString; }
   Estring value;
 
@@ -46,7 +46,7 @@ class CStringParameter : public CParameter {
 
 class CUnicodeStringParameter : public CParameter {
  public:
-  explicit CUnicodeStringParameter(const Westring& value) : value(value) {}
+  explicit CUnicodeStringParameter(const Westring& text) : value(text) {}
   Type GetType() const override { return kUnicodeString; }
   Westring value;
 
@@ -56,7 +56,7 @@ class CUnicodeStringParameter : public CParameter {
 
 class CAttributeParameter : public CParameter {
  public:
-  explicit CAttributeParameter(Attribute value) : value(value) {}
+  explicit CAttributeParameter(Attribute attribute) : value(attribute) {}
   Type GetType() const override { return kAttribute; }
   Attribute value;
 
@@ -66,7 +66,7 @@ class CAttributeParameter : public CParameter {
 
 class CCellStringParameter : public CParameter {
  public:
-  explicit CCellStringParameter(const CellString& value) : value(value) {}
+  explicit CCellStringParameter(const CellString& cells) : value(cells) {}
   Type GetType() const override { return kCellString; }
   CellString value;
 
