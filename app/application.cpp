@@ -231,12 +231,12 @@ bool CApplication::StartUp() {
   if (!shared.IsEmpty()) SetSharedMenuFile(shared + L"/vk.mnu");
   // An archiver's output stays on the screen under the panels.
   SetArchiverRunner([this](const Westring& command, const Westring& directory) {
-    CConsole& console = *g_console;
+    CConsole& screen = *g_console;
     panels_.ShowUserScreen();
-    console.SetCursorPosition(0, console.Lines() - 1);
-    console.Output("\n");
+    screen.SetCursorPosition(0, screen.Lines() - 1);
+    screen.Output("\n");
     const int status = RunArchiverOnTerminal(command, directory);
-    if (console.CursorColumn() != 0) console.Output("\n");
+    if (screen.CursorColumn() != 0) screen.Output("\n");
     panels_.SaveUserScreen();
     redrawLevel_ = 2;
     return status;
