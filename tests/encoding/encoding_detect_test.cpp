@@ -33,7 +33,7 @@ std::string Noise(int count) {
   return s;
 }
 
-const DetectCase kCases[] = {
+const DetectCase kDetectCases[] = {
     // Byte order marks decide, whatever was preset and whatever follows.
     {"UTF-32LE mark", Bytes({0xFF, 0xFE, 0, 0, 'A', 0, 0, 0}), EncodingKind::Detect, EncodingKind::UTF32LE, 4},
     {"UTF-32LE mark before UTF-16LE", Bytes({0xFF, 0xFE, 0, 0}), EncodingKind::Detect, EncodingKind::UTF32LE, 4},
@@ -94,7 +94,7 @@ const DetectCase kCases[] = {
 };
 
 TEST(DetectEncodingTest, Table) {
-  for (const DetectCase& c : kCases) {
+  for (const DetectCase& c : kDetectCases) {
     SCOPED_TRACE(c.name);
     const TDetectedEncoding found =
         DetectEncoding(reinterpret_cast<const uint8_t*>(c.bytes.data()), int(c.bytes.size()), true, c.preset);
@@ -106,7 +106,7 @@ TEST(DetectEncodingTest, Table) {
 // The same cases through a real file, as the viewer opens it.
 TEST(DetectEncodingTest, AtOpen) {
   TempDir dir;
-  for (const DetectCase& c : kCases) {
+  for (const DetectCase& c : kDetectCases) {
     SCOPED_TRACE(c.name);
     TextFile file;
     file.SetKind(c.preset);
