@@ -153,7 +153,9 @@ TEST_F(TreeSizesTest, CtrlQCountsEveryDirectoryOrTheTaggedOnes) {
                              return std::wstring(n) == name;
                            }) != c.counted.end();
       EXPECT_EQ(e->sizeKnown != 0, counted) << Utf8(name);
-      if (counted) EXPECT_EQ(e->size, 1005u) << Utf8(name);
+      if (counted) {
+        EXPECT_EQ(e->size, 1005u) << Utf8(name);
+      }
     }
     // The tagged size counts a directory's size once it is known.
     uint64_t tagged = 0;

@@ -141,7 +141,9 @@ TEST(TreeModel, ARereadBringsTheChildrenInLineKeepingWhatStays) {
     EXPECT_EQ(tree.SyncChildren(d, names), c.changed);
     EXPECT_EQ(Shape(d), c.shape);
     // What stayed is the same node, with its size and its children.
-    if (const CTreeNode* b = tree.FindNode(Westring(L"/d/b"))) EXPECT_EQ(b->size, 7);
+    if (const CTreeNode* b = tree.FindNode(Westring(L"/d/b"))) {
+      EXPECT_EQ(b->size, 7);
+    }
     for (const CTreeNode* child = d->child; child; child = child->next) EXPECT_EQ(child->parent, d);
   }
 }
@@ -170,7 +172,9 @@ TEST(TreeModel, ASubtreeSizeIsKnownOnlyWhenEveryPartIs) {
     tree.FindNode(Westring(L"/e"))->size = -1;
     uint64_t total = 12345;
     EXPECT_EQ(CTree::SubtreeSize(tree.FindNode(Westring(L"/a")), total), c.known);
-    if (c.known) EXPECT_EQ(total, c.total);
+    if (c.known) {
+      EXPECT_EQ(total, c.total);
+    }
   }
 }
 
