@@ -89,12 +89,13 @@ CTerminalEmulator::CTerminalEmulator(CConsole& console, int masterFd, const TTer
 
 CTerminalEmulator::~CTerminalEmulator() {
   if (!alternateSaved_) return;
+  // The console may have changed its size since the last chunk: the cursor
+  // goes back onto the screen it has now.
+  BeginChunk();
   const bool restoreCursor = alternateRestoresCursor_;
   LeaveAlternateScreen();
-  if (restoreCursor) {
-    RestoreCursor();
-    console_.SetCursorPosition(EffectiveColumn(), row_);
-  }
+  if (restoreCursor) RestoreCursor();
+  EndChunk();
 }
 
 // ---------------------------------------------------------------- chunks
