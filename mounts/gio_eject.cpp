@@ -120,7 +120,7 @@ bool EjectThroughGio(const Estring& mountPoint, int timeoutMs, TEjectResult& res
     result.message = Westring(L"This medium cannot be ejected");
     api->objectUnref(mount);
   } else {
-    auto* completion = new Completion{api, api->canEject(mount) != 0};
+    auto* completion = new Completion{api, api->canEject(mount) != 0, false, false, Estring()};
     if (completion->ejecting)
       api->eject(mount, 0, nullptr, nullptr, Completed, completion);
     else
