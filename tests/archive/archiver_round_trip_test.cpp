@@ -287,7 +287,9 @@ TEST_F(ArchiverRoundTrip, MoveIntoAnArchiveKeepsTheSourcesWhenTheArchiverFails) 
     Drive([&] { return CopyMoveFiles(left_, right_, kCopyMoveMove); });
     EXPECT_EQ(messages, c.messages);
     EXPECT_EQ(ReadFile(leftDir_ / "sub dir/inner.txt"), "inner\n");
-    if (std::string(c.templ) != "zip %a plain.txt 'sub dir/' #") EXPECT_EQ(ReadFile(leftDir_ / "plain.txt"), "plain\n");
+    if (std::string(c.templ) != "zip %a plain.txt 'sub dir/' #") {
+      EXPECT_EQ(ReadFile(leftDir_ / "plain.txt"), "plain\n");
+    }
     EXPECT_TRUE(Leftovers().empty());
   }
 }

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"AtTheEnd", {L"ab"}, {0, 2}, {0, 2}, L"\n", L"ab\n", {1, 0}, L""},
         ReplaceCase{"ReversedRange", {L"abcd"}, {0, 3}, {0, 1}, L"-", L"a-d", {0, 2}, L"bc"},
         ReplaceCase{"OutOfRangeIsClamped", {L"ab", L"cd"}, {5, 9}, {7, 1}, L"!", L"ab\nc!", {1, 2}, L"d"}),
-    [](const ::testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ReplaceCase>& row) { return std::string(row.param.name); });
 
 TEST(LineBuffer, AnEmptyBufferHasOneEmptyLine) {
   CLineBuffer buffer;
