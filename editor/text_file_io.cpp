@@ -202,10 +202,10 @@ TLoadResult LoadTextFile(const Westring& path, TFileFormat& format, CLineBuffer&
     if (done >= nextReport) {
       nextReport = done + kProgressBytes;
       // The file may have grown since its size was taken.
-      const int64_t used = int64_t(loaded.MemoryBytes() + decoder.PendingCharacters() * sizeof(wchar_t));
-      if (used > result.available) {
+      const int64_t memoryUsed = int64_t(loaded.MemoryBytes() + decoder.PendingCharacters() * sizeof(wchar_t));
+      if (memoryUsed > result.available) {
         close(fd);
-        result.needed = int64_t(double(used) / double(done) * double(std::max(size, done)));
+        result.needed = int64_t(double(memoryUsed) / double(done) * double(std::max(size, done)));
         result.status = LoadStatus::kTooLarge;
         return result;
       }

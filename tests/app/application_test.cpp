@@ -765,7 +765,9 @@ TEST_F(HistoryKeys, EveryLineACommandPrintsStaysInSight) {
     while (row >= 0 && TrimmedRow(row) != c.last) --row;
     ASSERT_GE(row, 1);
     EXPECT_LE(row, console_.Lines() - 3);
-    if (c.before) EXPECT_EQ(TrimmedRow(row - 1), c.before);
+    if (c.before) {
+      EXPECT_EQ(TrimmedRow(row - 1), c.before);
+    }
     Queue({KeyStep(0x0F, kShiftCtrl)});
     Settle();
   }

@@ -116,7 +116,9 @@ class Vttest : public ::testing::Test {
       Type("\r", kReturn);
     }
     EXPECT_TRUE(Shows(kMenu)) << ScreenText(console_);
-    if (!write_) EXPECT_FALSE(std::ifstream(GoldenPath(prefix + "-" + std::to_string(n))).good()) << "screens missing";
+    if (!write_) {
+      EXPECT_FALSE(std::ifstream(GoldenPath(prefix + "-" + std::to_string(n))).good()) << "screens missing";
+    }
   }
 
   static constexpr const char* kMenu = "Enter choice number";

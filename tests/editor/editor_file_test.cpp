@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"Utf32BeBom", EncodingKind::UTF32BE, true, L"\r\n", false, kLineEndCrLf},
         RoundTrip{"CodePage1252", EncodingKind::CodePage, false, L"\r\n", true, kLineEndCrLf},
         RoundTrip{"CodePage1252Lf", EncodingKind::CodePage, false, L"\n", false, kLineEndLf}),
-    [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RoundTrip>& row) { return std::string(row.param.name); });
 
 struct OddBytes {
   const char* name;
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "\xc3\xa9\n" + std::string(40000, 'x') + "\n\xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80\n", 1},
         OddBytes{"BinaryBytes", BinaryBytes(), 0},
         OddBytes{"EmptyFile", "", 0}),
-    [](const ::testing::TestParamInfo<OddBytes>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<OddBytes>& row) { return std::string(row.param.name); });
 
 TEST_F(EditorTest, MalformedUtf8IsReportedWithTheCountOfLines) {
   // Valid UTF-8 throughout the detection window; the damage comes later.

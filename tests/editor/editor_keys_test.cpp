@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {1, 2}, {1, 4}},
         MoveCase{"AMoveWithoutShiftDropsTheBlock", {KC_END | kShift, KC_HOME}, true, {1, 0}, kNone, kNone},
         MoveCase{"ShiftCtrlEndMarksToTheScreensEnd", {KC_CTRL_END | kShift}, true, {22, 7}, {1, 2}, {22, 7}}),
-    [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<MoveCase>& row) { return std::string(row.param.name); });
 
 // ---------------------------------------------------------------- typing
 

@@ -149,6 +149,6 @@ TEST_P(LineDecoderTable, GivesTheLinesWhereverThePiecesAreCut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LineDecoderTable, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<DecodeCase>& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -107,8 +107,9 @@ TEST_F(UserMenuTest, TheSharedDefaultIsCopiedForTheUserOnFirstUse) {
   // Where the copy cannot be written, the shipped menu serves.
   unlink(own.c_str());
   chmod(Utf8(UserDataDirectory()).c_str(), 0500);
-  if (access(Utf8(UserDataDirectory()).c_str(), W_OK) != 0)
+  if (access(Utf8(UserDataDirectory()).c_str(), W_OK) != 0) {
     EXPECT_EQ(Utf8(FindMenuFile(rightDir_.Wide(), true)), menus_ / "shared.mnu");
+  }
   chmod(Utf8(UserDataDirectory()).c_str(), 0700);
 }
 
