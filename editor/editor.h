@@ -136,14 +136,14 @@ class CEditor {
 
   // ---- search
   void SearchDialog(bool replace);
-  // Runs a search from the cursor with spec; false when nothing was found
+  // Runs a search from the cursor with query; false when nothing was found
   // (after telling so unless quiet).
-  bool Find(const TSearchSpec& spec, bool quiet = false);
+  bool Find(const TSearchQuery& query, bool quiet = false);
   void RepeatSearch(bool invertReverse);
   void SearchWord(bool reverse);
-  void ReplaceLoop(const TSearchSpec& spec, const Westring& replacement);
-  int ReplaceAllFrom(TTextPos match, const TSearchSpec& spec, const Westring& replacement);
-  TTextPos SearchStart(const TSearchSpec& spec) const;
+  void ReplaceLoop(const TSearchQuery& query, const Westring& replacement);
+  int ReplaceAllFrom(TTextPos match, const TSearchQuery& query, const Westring& replacement);
+  TTextPos SearchStart(const TSearchQuery& query) const;
 
   // ---- files
   bool Load(const TFileFormat& preset, int& invalidLines);

@@ -14,13 +14,13 @@ namespace VKEditor {
 
 namespace {
 
-TSearchSpec SpecFromOptions(const Westring& text, const ViewerSearchOptions& options) {
-  TSearchSpec spec;
-  spec.text = text;
-  spec.caseSensitive = options.caseSensitive;
-  spec.wholeWord = options.wholeWord;
-  spec.reverse = options.reverse;
-  return spec;
+TSearchQuery QueryFromOptions(const Westring& text, const ViewerSearchOptions& options) {
+  TSearchQuery query;
+  query.text = text;
+  query.caseSensitive = options.caseSensitive;
+  query.wholeWord = options.wholeWord;
+  query.reverse = options.reverse;
+  return query;
 }
 
 void NotFound() { MessageBox(Westring(L"Search"), Westring(L"String not found")); }
@@ -29,24 +29,24 @@ bool Cancelled() { return OperationCancelled() || EscapePressed(); }
 
 }  // namespace
 
-TTextPos CEditor::SearchStart(const TSearchSpec& spec) const {
+TTextPos CEditor::SearchStart(const TSearchQuery& query) const {
   // A match found last is marked at the cursor: going on forward starts
   // after its first character, so that it is not found again.
-  if (!spec.reverse && blockMarked_ && blockStart_ == cursor_ && blockEnd_.line == cursor_.line &&
-      blockEnd_.ch - blockStart_.ch == spec.text.Length())
+  if (!query.reverse && blockMarked_ && blockStart_ == cursor_ && blockEnd_.line == cursor_.line &&
+      blockEnd_.ch - blockStart_.ch == query.text.Length())
     return TTextPos{cursor_.line, cursor_.ch + 1};
   return cursor_;
 }
 
-bool CEditor::Find(const TSearchSpec& spec, bool quiet) {
-  if (spec.text.IsEmpty()) return false;
+bool CEditor::Find(const TSearchQuery& query, bool quiet) {
+  if (query.text.IsEmpty()) return false;
   TTextPos found;
   SearchResult result;
   {
     CProgressWin window(Westring(L""));
     window.SetText(Westring(L"Searching..."));
     OperationScope scope;
-    result = SearchLines(lines_, SearchStart(spec), spec, found, Cancelled);
+    result = SearchLines(lines_, SearchStart(query), query, found, Cancelled);
   }
   if (result != SearchResult::kFound) {
     if (result == SearchResult::kNotFound && !quiet) NotFound();
@@ -54,24 +54,24 @@ bool CEditor::Find(const TSearchSpec& spec, bool quiet) {
   }
   ShowLine(found.line);
   MoveCursor(found);
-  MarkBlock(found, TTextPos{found.line, found.ch + spec.text.Length()}, true);
+  MarkBlock(found, TTextPos{found.line, found.ch + query.text.Length()}, true);
   return true;
 }
 
 void CEditor::SearchDialog(bool replace) {
   if (!AskSearch(replace, g_viewerSearchString, replacement_, g_viewerSearchOptions)) return;
-  const TSearchSpec spec = SpecFromOptions(g_viewerSearchString, g_viewerSearchOptions);
+  const TSearchQuery query = QueryFromOptions(g_viewerSearchString, g_viewerSearchOptions);
   if (replace) {
-    ReplaceLoop(spec, replacement_);
+    ReplaceLoop(query, replacement_);
   } else {
-    Find(spec);
+    Find(query);
   }
 }
 
 void CEditor::RepeatSearch(bool invertReverse) {
-  TSearchSpec spec = SpecFromOptions(g_viewerSearchString, g_viewerSearchOptions);
-  if (invertReverse) spec.reverse = !spec.reverse;
-  Find(spec);
+  TSearchQuery query = QueryFromOptions(g_viewerSearchString, g_viewerSearchOptions);
+  if (invertReverse) query.reverse = !query.reverse;
+  Find(query);
 }
 
 void CEditor::SearchWord(bool reverse) {
@@ -79,34 +79,34 @@ void CEditor::SearchWord(bool reverse) {
   if (!WordAt(cursor_, start, end)) return;
   const Westring word = lines_.GetText(start, end).text;
   g_viewerSearchString = word;
-  TSearchSpec spec = SpecFromOptions(word, g_viewerSearchOptions);
-  spec.wholeWord = true;
-  spec.reverse = reverse;
+  TSearchQuery query = QueryFromOptions(word, g_viewerSearchOptions);
+  query.wholeWord = true;
+  query.reverse = reverse;
   // Backward from the word's start, forward from its end: the word itself
   // is not the next match.
   MoveCursor(reverse ? start : end);
   ClearBlock();
-  if (!Find(spec)) MoveCursor(start);
+  if (!Find(query)) MoveCursor(start);
 }
 
-int CEditor::ReplaceAllFrom(TTextPos match, const TSearchSpec& spec, const Westring& replacement) {
+int CEditor::ReplaceAllFrom(TTextPos match, const TSearchQuery& query, const Westring& replacement) {
   // Every remaining match in the search's direction, as one change of whole
   // lines: one undo step takes all of them back.
   std::unique_ptr<UndoItem> item(new UndoItem);
   item->block = GetBlockState();
   item->cursorBefore = cursor_;
   item->id = NewChangeId();
-  const int m = spec.text.Length();
+  const int m = query.text.Length();
   int count = 0;
   TTextPos last = match;
-  const int step = spec.reverse ? -1 : 1;
+  const int step = query.reverse ? -1 : 1;
   for (int line = match.line; line >= 0 && line < lines_.Count(); line += step) {
     const wchar_t* text = lines_.Text(line);
     const int length = lines_.Length(line);
     // In the match's line only the part the search has not passed yet.
     int from = 0, upTo = length;
     if (line == match.line) {
-      if (spec.reverse) {
+      if (query.reverse) {
         upTo = std::min(length, match.ch + m);
       } else {
         from = match.ch;
@@ -116,7 +116,7 @@ int CEditor::ReplaceAllFrom(TTextPos match, const TSearchSpec& spec, const Westr
     int replacedHere = 0, firstStart = -1, lastStart = -1;
     int pos = from;
     while (pos < length) {
-      if (pos + m <= upTo && MatchesAt(text, length, pos, spec)) {
+      if (pos + m <= upTo && MatchesAt(text, length, pos, query)) {
         made.Append(replacement);
         lastStart = made.Length() - replacement.Length();
         if (firstStart < 0) firstStart = lastStart;
@@ -138,10 +138,10 @@ int CEditor::ReplaceAllFrom(TTextPos match, const TSearchSpec& spec, const Westr
     count += replacedHere;
     // The cursor ends where the search would go on: after the last
     // replacement, or (backward) at the first one of the last line done.
-    last = TTextPos{line, spec.reverse ? firstStart : lastStart + replacement.Length()};
+    last = TTextPos{line, query.reverse ? firstStart : lastStart + replacement.Length()};
   }
   if (item->lines.empty()) return 0;
-  const int first = spec.reverse ? item->lines.back().first : item->lines.front().first;
+  const int first = query.reverse ? item->lines.back().first : item->lines.front().first;
   item->start = TTextPos{first, 0};
   item->end = item->start;
   InvalidateSyntax(first);
@@ -153,12 +153,12 @@ int CEditor::ReplaceAllFrom(TTextPos match, const TSearchSpec& spec, const Westr
   return count;
 }
 
-void CEditor::ReplaceLoop(const TSearchSpec& spec, const Westring& replacement) {
-  if (spec.text.IsEmpty()) return;
+void CEditor::ReplaceLoop(const TSearchQuery& query, const Westring& replacement) {
+  if (query.text.IsEmpty()) return;
   int count = 0;
   bool any = false;
   for (;;) {
-    if (!Find(spec, true)) break;
+    if (!Find(query, true)) break;
     any = true;
     const TTextPos match = cursor_;
     Draw();
@@ -172,11 +172,11 @@ void CEditor::ReplaceLoop(const TSearchSpec& spec, const Westring& replacement) 
       continue;
     }
     if (answer == kReplaceAll) {
-      count += ReplaceAllFrom(match, spec, replacement);
+      count += ReplaceAllFrom(match, query, replacement);
       break;
     }
-    const TTextPos end{match.line, match.ch + spec.text.Length()};
-    if (!ReplaceText(match, end, TTextBlock(replacement), !spec.reverse)) continue;
+    const TTextPos end{match.line, match.ch + query.text.Length()};
+    if (!ReplaceText(match, end, TTextBlock(replacement), !query.reverse)) continue;
     ++count;
   }
   ClearBlock();

@@ -9,22 +9,22 @@
 
 namespace VKEditor {
 
-struct TSearchSpec {
+struct TSearchQuery {
   Westring text;
   bool caseSensitive = false;
   bool wholeWord = false;  // the characters around the match are no word characters
   bool reverse = false;
 };
 
-// Whether spec's text matches line (of length characters) at pos.
-bool MatchesAt(const wchar_t* line, int length, int pos, const TSearchSpec& spec) noexcept;
+// Whether query's text matches line (of length characters) at pos.
+bool MatchesAt(const wchar_t* line, int length, int pos, const TSearchQuery& query) noexcept;
 
 enum class SearchResult { kFound, kNotFound, kCancelled };
 
 // Forward: the first match that starts at or after from. Reverse: the last
 // match that starts before from. cancelled is asked now and then; true
 // stops the search.
-SearchResult SearchLines(const CLineBuffer& lines, TTextPos from, const TSearchSpec& spec, TTextPos& found,
+SearchResult SearchLines(const CLineBuffer& lines, TTextPos from, const TSearchQuery& query, TTextPos& found,
                          const std::function<bool()>& cancelled = nullptr);
 
 }  // namespace VKEditor

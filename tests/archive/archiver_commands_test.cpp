@@ -1,6 +1,6 @@
 // Archiver command lines as tables, one row per format and situation: the
 // program found on the search path, the archive and the members quoted,
-// directory specs, list files, the split of long lists, and user templates
+// directory patterns, list files, the split of long lists, and user templates
 // with %a and %f.
 
 #include "archive/archiver_commands.h"
@@ -105,7 +105,7 @@ TEST_F(ArchiverCommandLine, EachFormatsDefaults) {
        "a.txt\nb c.txt\n"},
       {"RAR: the current member alone needs no list", kArchiveRar, kArchiverExtract, Members({{L"a.txt"}}),
        false, L"", {P("rar") + " x -std '/x/t.zip' 'a.txt'"}, ""},
-      {"LHARC: lhasa's extraction, a directory spec with a star, no list switch", kArchiveLharc,
+      {"LHARC: lhasa's extraction, a directory pattern with a star, no list switch", kArchiveLharc,
        kArchiverExtract, Members({{L"d d", true}, {L"f"}}), true, L"",
        {P("lha") + " xq '/x/t.zip' 'd d/*' 'f'"}, ""},
       {"ARJ: the list switch is a prefix of the list's name", kArchiveArj, kArchiverExtract,
@@ -151,7 +151,7 @@ TEST_F(ArchiverCommandLine, EachFormatsDefaults) {
 
 TEST_F(ArchiverCommandLine, WhatTheShellPassesOn) {
   // The shell's view of a ZIP extraction: every member one argument, the
-  // dir spec's star not expanded by the shell.
+  // directory pattern's star not expanded by the shell.
   const TArchiverPlan plan =
       PlanArchiverCommands(Estring("unzip --z"), Westring(L"/x/$(t).zip"), Westring(),
                            Members({{L"a; rm -rf ~"}, {L"`id`"}, {L"*", true}}), true, g_settings.archivers[kArchiveZip],
