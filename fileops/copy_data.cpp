@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "console/operation_state.h"
+#include "core/write_all.h"
 #include "fileops/copy.h"
 #include "fileops/copy_progress.h"
 #include "fileops/fault_injection.h"
@@ -37,19 +38,6 @@ char* Buffer() {
 bool RangeUnsupported(int error) {
   return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EBADF ||
          error == ETXTBSY || error == EPERM;
-}
-
-int WriteAll(int out, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(out, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data += n;
-    size -= size_t(n);
-  }
-  return 0;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/estring.h"
 #include "core/replace_file.h"
 #include "core/utf8.h"
+#include "core/write_all.h"
 #include "find/content_search.h"
 #include "console/operation_state.h"
 #include "settings/settings.h"
@@ -29,19 +30,6 @@ constexpr int kMaxReplacement = 512;
 constexpr int kConfirmMinWidth = 60;
 constexpr int kProgressWidth = 60;
 constexpr int kProgressPathWidth = 56;
-
-int WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data += n;
-    size -= size_t(n);
-  }
-  return 0;
-}
 
 // Copies the bytes of in from from up to to (-1: to the end) into out; 0
 // or the errno.
