@@ -31,7 +31,10 @@ export LSAN_OPTIONS=suppressions=$SOURCE/scripts/sanitizers/lsan.supp:print_supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=suppressions=$SOURCE/scripts/sanitizers/tsan.supp:second_deadlock_stack=1:halt_on_error=0
 
-options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVKL_SANITIZE="$kind" -DVKL_WERROR="${VKL_WERROR:-ON}"
+# -O1 with line tables only: the checks need no more, and the instrumented
+# build then fits in CI's time beside the plain one.
+options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DVKL_SANITIZE="$kind" -DVKL_WERROR="${VKL_WERROR:-ON}"
   -DVKL_BUILD_BENCH=OFF)
 command -v ccache >/dev/null && options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$dir" -G Ninja "${options[@]}" >/dev/null

@@ -38,8 +38,8 @@ TEST_F(ViewerScreenTest, FirstScreenOfATextFile) {
          EXPECT_EQ(status.substr(73), L" 57.18%");
          EXPECT_EQ(AttrAt(0, 0), Colour(kColourMenu));
          for (int row = 0; row < 23; ++row) {
-           char expected[16];
-           snprintf(expected, sizeof(expected), "line %02d", row + 1);
+           char expected[32];
+           std::snprintf(expected, sizeof(expected), "line %02d", row + 1);
            EXPECT_EQ(TextRow(row), Wide(expected));
            EXPECT_EQ(AttrAt(0, row + 1), Colour(kColourFileViewer));
          }
