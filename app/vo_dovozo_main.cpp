@@ -57,6 +57,12 @@ int main(int argc, char** argv) {
   console.SetSize(columns, lines);
   remote->SetAdopting(false);
   link.SetEventQueue(&console.Queue());
+  // The link's reader thread lives until the link goes, after the console:
+  // it must stop putting events into the console's queue first.
+  struct QueueDetacher {
+    CRemoteEngineLink& link;
+    ~QueueDetacher() { link.SetEventQueue(nullptr); }
+  } detachQueue{link};
   g_console = &console;
 
   InstallIdleWork();

@@ -29,7 +29,7 @@ scripts/packages.sh
 export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
 export LSAN_OPTIONS=suppressions=$SOURCE/scripts/sanitizers/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export TSAN_OPTIONS=suppressions=$SOURCE/scripts/sanitizers/tsan.supp:second_deadlock_stack=1:halt_on_error=0
+export TSAN_OPTIONS=suppressions=$SOURCE/scripts/sanitizers/tsan.supp:second_deadlock_stack=1:halt_on_error=0:allocator_may_return_null=1
 
 # -O1 with line tables only: the checks need no more, and the instrumented
 # build then fits in CI's time beside the plain one.

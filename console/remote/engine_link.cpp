@@ -28,8 +28,10 @@ void CRemoteEngineLink::Start() { reader_ = std::thread(&CRemoteEngineLink::Read
 void CRemoteEngineLink::SetEventQueue(CConsoleEventQueue* queue) {
   lock_.Lock();
   queue_ = queue;
-  for (const TConsoleEvent& e : early_) queue_->Put(e);
-  early_.clear();
+  if (queue_) {
+    for (const TConsoleEvent& e : early_) queue_->Put(e);
+    early_.clear();
+  }
   lock_.Unlock();
 }
 

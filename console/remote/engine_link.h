@@ -25,6 +25,7 @@ class CRemoteEngineLink : private FrameSink {
   CRemoteEngineLink& operator=(const CRemoteEngineLink&) = delete;
 
   // Starts reading; events go to queue (those that arrive earlier wait).
+  // A null queue stops the delivery before the queue is destroyed.
   void Start();
   void SetEventQueue(CConsoleEventQueue* queue);
 
