@@ -39,12 +39,17 @@ int RunRemoteFrontEnd(CConsole& console, const StartupOptions& options) {
     AskQuestion(Westring(L"Error"), Westring(L"The connection to ") + host + L" was lost");
     return 1;
   }
-  if (!outcome.errorDetail.IsEmpty())
+  if (!outcome.errorDetail.IsEmpty()) {
     AskQuestion(Westring(L"Error"), outcome.errorDetail);
-  else if (!outcome.established)
+    return 1;
+  }
+  if (!outcome.established) {
     // What the command said before it ended (a failed login, an engine that
     // could not start) is still on the screen: keep it there until a key,
-    // or the window would close before it could be read.
+    // or the window would close before it could be read. A session that
+    // never began is a failure, whatever the command's own status.
     AskQuestion(Westring(L"Error"), Westring(L"The remote command ended before it connected"));
+    return 1;
+  }
   return 0;
 }

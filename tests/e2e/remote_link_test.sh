@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Remote mode against scripted engines that misbehave: sizes no screen can
-# show never end the front end, and a connection lost after the hello is
-# reported and ends vk with a failure status.
+# show never end the front end, and a connection lost after the hello, or a
+# command that ends before it, is reported and ends vk with a failure status.
 set -euo pipefail
 VK=$1
 . "$(dirname "$0")/lib.sh"
@@ -61,4 +61,17 @@ wait_for_screen "$VK_SCREEN_DUMP" "The connection to localhost was lost"
 press_in '^Remote .localhost. ' Return || fail "no window titled Remote (localhost) ..."
 wait_for_vk
 [ "$VK_STATUS" -ne 0 ] || fail "vk ended with status 0 after the connection was lost"
+
+# The command gives up before the hello, as ssh does when no host answers,
+# and says why with its own status 0.
+: >"$SCRATCH/refused.bin"
+engine refused "echo 'ssh: connect to host localhost port 22: Connection refused'; exit 0"
+rm -f "$VK_SCREEN_DUMP"
+"$VK" "$SCRATCH/refused.ini" -h localhost 2>"$SCRATCH/stderr" &
+VK_PID=$!
+wait_for_screen "$VK_SCREEN_DUMP" "The remote command ended before it connected"
+grep -q "Connection refused" "$VK_SCREEN_DUMP" || fail "what the command said is not on the screen"
+press_in '^Remote .localhost. ' Return || fail "no window titled Remote (localhost) ..."
+wait_for_vk
+[ "$VK_STATUS" -ne 0 ] || fail "vk ended with status 0 though the session never began"
 echo "ok"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Remote mode with both real programs: vk -h localhost runs the local
 # vo-dovozo through ConnectRemote, shows the engine's screen in its window and
-# quits with F10, y. A ConnectRemote that cannot start shows why and ends.
+# quits with F10, y. A ConnectRemote that cannot start shows why and ends
+# with a failure status.
 set -euo pipefail
 VK=$1
 ENGINE=$2
@@ -49,5 +50,5 @@ VK_PID=$!
 wait_for_screen "$VK_SCREEN_DUMP" "Failed to start process in OpenConnection"
 press_in '^Remote .localhost. ' Return || fail "no window titled Remote (localhost) ..."
 wait_for_vk
-[ "$VK_STATUS" -eq 0 ] || fail "vk ended with status $VK_STATUS after a failed start"
+[ "$VK_STATUS" -ne 0 ] || fail "vk ended with status 0 after a failed start"
 echo "ok"
