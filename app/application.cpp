@@ -497,7 +497,7 @@ bool CApplication::HandleMenuCommand(KeyCode command) {
 
 void CApplication::ExecuteCommandLine(const Westring& line, bool separateTerminal) {
   // A copy: the caller may pass the command line's own text, cleared below.
-  const Westring text = line;
+  const Westring text = line;  // NOLINT(performance-unnecessary-copy-initialization): see above
   const Westring prompt = Prompt() + text;
   History().AddCommand(text);
   recall_.Reset();

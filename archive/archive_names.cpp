@@ -95,7 +95,7 @@ Westring SingleMemberName(const Westring& archiveFileName) {
   const int dot = archiveFileName.FindLast(L'.');
   if (dot <= 0) return archiveFileName;
   const Westring extension = archiveFileName.Mid(dot + 1);
-  const Westring stem = archiveFileName.Left(dot);
+  Westring stem = archiveFileName.Left(dot);
   static const wchar_t* const kRemoved[] = {L"gz", L"bz2", L"xz", L"zst"};
   static const wchar_t* const kTar[] = {L"tgz", L"tbz", L"tbz2", L"txz", L"tzst"};
   for (const wchar_t* e : kRemoved)

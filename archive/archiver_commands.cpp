@@ -204,7 +204,7 @@ TArchiverPlan PlanArchiverCommands(const Estring& templ, const Westring& archive
     return item;
   };
   auto listItem = [&](const TArchiverMember& m) {
-    const Westring p = path(m);
+    Westring p = path(m);
     if (!m.directory || dirSpecWords.empty()) return p;
     Westring item;
     for (const Westring& w : dirSpecWords) {
@@ -493,6 +493,7 @@ std::vector<TArchiverMember> PanelArchiverMembers(const Panel& panel, bool& tagg
   indexes = CommandEntries(panel);
   tagged = panel.taggedCount > 0 && !indexes.empty() && panel.entries.At(indexes[0])->tagged;
   std::vector<TArchiverMember> members;
+  members.reserve(indexes.size());
   for (int index : indexes) members.push_back(ArchiverMemberOf(panel, *panel.entries.At(index)));
   return members;
 }

@@ -76,6 +76,7 @@ ReaderResult ReadHaArchive(CArchiveReadContext& context) {
     if (method == kSpecial) continue;
     TArchiveMember member;
     std::vector<char> full;
+    full.reserve(path.size() + 1);
     for (char c : path) full.push_back(static_cast<unsigned char>(c) == 0xFF ? '/' : c);
     if (!full.empty() && full.back() != '/') full.push_back('/');
     for (char c : name) full.push_back(static_cast<unsigned char>(c) == 0xFF ? '/' : c);

@@ -123,7 +123,7 @@ class Builder {
     if (count_ == kCapacity) return;
     BoxPrimitive& p = items_[count_++];
     p = BoxPrimitive{};
-    p.kind = BoxPrimitive::Line;
+    p.kind = BoxPrimitive::kLine;
     p.x0 = x0;
     p.y0 = y0;
     p.x1 = x1;
@@ -135,7 +135,7 @@ class Builder {
     if (count_ == kCapacity) return;
     BoxPrimitive& p = items_[count_++];
     p = BoxPrimitive{};
-    p.kind = BoxPrimitive::Arc;
+    p.kind = BoxPrimitive::kArc;
     p.x0 = cx;
     p.y0 = cy;
     p.r = r;
@@ -153,7 +153,7 @@ class Builder {
 
  private:
   static bool Mergeable(const BoxPrimitive& a, const BoxPrimitive& b) {
-    if (a.kind != BoxPrimitive::Rect || b.kind != BoxPrimitive::Rect) return false;
+    if (a.kind != BoxPrimitive::kRect || b.kind != BoxPrimitive::kRect) return false;
     if (a.alpha != 255 || b.alpha != 255) return false;
     if (a.y == b.y && a.height == b.height)
       return a.x <= b.x + b.width && b.x <= a.x + a.width;

@@ -21,9 +21,9 @@
 bool IsBoxGlyph(wchar_t ch) noexcept;
 
 struct BoxPrimitive {
-  enum Kind : unsigned char { Rect, Line, Arc };
+  enum Kind : unsigned char { kRect, kLine, kArc };
 
-  Kind kind = Rect;
+  Kind kind = kRect;
   // Rect only: 255 is opaque; the shades are drawn as translucent full cells.
   unsigned char alpha = 255;
 

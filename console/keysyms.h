@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+// The names are spelled as X spells them, so that a reader finds them in
+// the X and GDK documentation.
+// NOLINTBEGIN(readability-identifier-naming)
 namespace keysym {
 constexpr uint32_t BackSpace = 0xFF08, Tab = 0xFF09, Return = 0xFF0D, Escape = 0xFF1B, Delete = 0xFFFF;
 constexpr uint32_t Home = 0xFF50, Left = 0xFF51, Up = 0xFF52, Right = 0xFF53, Down = 0xFF54;
@@ -24,3 +27,4 @@ constexpr uint32_t Alt_L = 0xFFE9, Alt_R = 0xFFEA;
 namespace gdkmask {
 constexpr uint32_t Shift = 1, Lock = 2, Control = 4, Mod1 = 8, Mod2 = 16;
 }  // namespace gdkmask
+// NOLINTEND(readability-identifier-naming)

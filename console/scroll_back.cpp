@@ -47,7 +47,7 @@ void CScrollBackBuffer::DropOldest(int count) {
   for (; count > 0; --count) {
     Seek(Count() - 1);
     CellString* cells = DetachCurrent();
-    if (spare_.size() < size_t(maxLines_ / 10 + 1))
+    if (spare_.size() < size_t(maxLines_) / 10 + 1)
       spare_.push_back(cells);
     else
       delete cells;

@@ -691,8 +691,8 @@ void CTerminalEmulator::InsertCells(int count) {
   const int column = EffectiveColumn();
   count = std::min(count, width_ - column);
   LoadRow(row_);
-  memmove(&rowCells_[size_t(column + count)], &rowCells_[size_t(column)],
-          size_t(width_ - column - count) * sizeof(Cell));
+  memmove(&rowCells_[size_t(column) + size_t(count)], &rowCells_[size_t(column)],
+          (size_t(width_) - size_t(column) - size_t(count)) * sizeof(Cell));
   for (int c = column; c < column + count; ++c) rowCells_[size_t(c)] = Cell{L' ', attr_};
   MarkChanged(column, width_);
 }
@@ -701,8 +701,8 @@ void CTerminalEmulator::DeleteCells(int count) {
   const int column = EffectiveColumn();
   count = std::min(count, width_ - column);
   LoadRow(row_);
-  memmove(&rowCells_[size_t(column)], &rowCells_[size_t(column + count)],
-          size_t(width_ - column - count) * sizeof(Cell));
+  memmove(&rowCells_[size_t(column)], &rowCells_[size_t(column) + size_t(count)],
+          (size_t(width_) - size_t(column) - size_t(count)) * sizeof(Cell));
   for (int c = width_ - count; c < width_; ++c) rowCells_[size_t(c)] = Cell{L' ', attr_};
   MarkChanged(column, width_);
 }

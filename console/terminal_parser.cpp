@@ -149,12 +149,10 @@ void CTerminalParser::SequenceByte(unsigned char b, TerminalParserHandler& handl
     if (!malformed_) handler.ControlSequence(sequence_);
   } else if (b == kEsc) {
     state_ = kEscape;
-  } else if (b == kCan || b == kSub) {
+  } else if (b == kCan || b == kSub || b >= 0x80) {
     state_ = kGround;
   } else if (b < 0x20) {
     handler.Control(b, last);
-  } else if (b >= 0x80) {
-    state_ = kGround;
   }
 }
 

@@ -144,7 +144,7 @@ Westring ResolveLinkTarget(const Westring& path) {
     const ssize_t n = readlink(current.c_str(), target.data(), PATH_MAX);
     if (n <= 0) break;
     std::string next(target.data(), size_t(n));
-    if (next[0] != '/') next = DirName(current) + "/" + next;
+    if (next[0] != '/') next = DirName(current).append("/").append(next);
     current = next;
   }
   return Wide(current);

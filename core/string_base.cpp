@@ -216,7 +216,7 @@ void TStringBase<Ch, Derived>::Insert(int pos, const Derived& text) {
   if (pos < 0) pos = 0;
   if (pos > length_) pos = length_;
   // text cannot alias our buffer once copied.
-  Derived copy(text);
+  Derived copy(text);  // NOLINT(performance-unnecessary-copy-initialization): see above
   ReserveForAppend(length_ + count);
   CopyElements(data_ + pos + count, data_ + pos, length_ - pos);
   CopyElements(data_ + pos, copy.c_str(), count);
@@ -271,7 +271,7 @@ Derived& TStringBase<Ch, Derived>::TrimLeft() {
   int skip = 0;
   while (skip < length_ && IsSpace(data_[skip])) ++skip;
   if (skip > 0) Remove(0, skip);
-  return self();
+  return Self();
 }
 
 template <class Ch, class Derived>
@@ -279,7 +279,7 @@ Derived& TStringBase<Ch, Derived>::TrimRight() {
   int end = length_;
   while (end > 0 && IsSpace(data_[end - 1])) --end;
   Truncate(end);
-  return self();
+  return Self();
 }
 
 template <class Ch, class Derived>
@@ -298,7 +298,7 @@ Derived& TStringBase<Ch, Derived>::JustifyRight(int width, Ch fill) {
     padded.Append(data_, length_);
     Assign(padded.c_str(), padded.Length());
   }
-  return self();
+  return Self();
 }
 
 template <class Ch, class Derived>
@@ -307,11 +307,11 @@ Derived& TStringBase<Ch, Derived>::JustifyLeft(int width, Ch fill) {
   if (length_ >= width) {
     Truncate(width);
   } else {
-    Derived padded(self());
+    Derived padded(Self());
     for (int i = length_; i < width; ++i) padded.Append(fill);
     Assign(padded.c_str(), padded.Length());
   }
-  return self();
+  return Self();
 }
 
 template <class Ch, class Derived>
@@ -360,20 +360,20 @@ template <class Ch, class Derived>
 Derived TStringBase<Ch, Derived>::FileNamePart() const {
   for (int i = length_ - 1; i >= 0; --i)
     if (IsSeparator(data_[i])) return Mid(i + 1, length_ - i - 1);
-  return self();
+  return Self();
 }
 
 template <class Ch, class Derived>
 Derived& TStringBase<Ch, Derived>::RemoveTrailingSlash() {
   if (length_ > 0 && data_[length_ - 1] == '/' && !(length_ <= 3 && (*this)[1] == '/'))
     SetLength(length_ - 1);
-  return self();
+  return Self();
 }
 
 template <class Ch, class Derived>
 Derived& TStringBase<Ch, Derived>::AddTrailingSlash() {
   if (length_ > 0 && data_[length_ - 1] != '/') Append(Ch('/'));
-  return self();
+  return Self();
 }
 
 template <class Ch, class Derived>

@@ -42,9 +42,9 @@ class TStringBase {
   void Append(const Ch* text);
   void Append(const Ch* text, int count);
   void Append(const Derived& other);
-  Derived& operator+=(Ch c) { Append(c); return self(); }
-  Derived& operator+=(const Ch* text) { Append(text); return self(); }
-  Derived& operator+=(const Derived& other) { Append(other); return self(); }
+  Derived& operator+=(Ch c) { Append(c); return Self(); }
+  Derived& operator+=(const Ch* text) { Append(text); return Self(); }
+  Derived& operator+=(const Derived& other) { Append(other); return Self(); }
 
   // Positions are clamped to 0..Length().
   void Insert(int pos, Ch c);
@@ -140,8 +140,8 @@ class TStringBase {
   void SetLength(int length) noexcept;
 
  private:
-  Derived& self() noexcept { return static_cast<Derived&>(*this); }
-  const Derived& self() const noexcept { return static_cast<const Derived&>(*this); }
+  Derived& Self() noexcept { return static_cast<Derived&>(*this); }
+  const Derived& Self() const noexcept { return static_cast<const Derived&>(*this); }
   void MakeInline() noexcept;
   void ReleaseHeap() noexcept;
 

@@ -59,7 +59,7 @@ void SetSyntaxDefinitionFile(const Westring& path) { ChosenFile() = path; }
 
 Westring SyntaxDefinitionFile() {
   if (!ChosenFile().IsEmpty()) return ChosenFile();
-  const Westring user = UserDataDirectory() + L"/syntax.ini";
+  Westring user = UserDataDirectory() + L"/syntax.ini";
   if (Exists(user)) return user;
   const Westring shared = SharedDataDirectory(AbsoluteProgramPath(nullptr));
   if (shared.IsEmpty()) return user;

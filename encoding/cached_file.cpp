@@ -57,10 +57,11 @@ struct CachedFile::TReadAhead {
   ~TReadAhead() {
     if (fd >= 0) close(fd);
   }
-  static void Loop(std::shared_ptr<TReadAhead> self);
+  // By value: the thread's own reference keeps the state alive until it ends.
+  static void Loop(std::shared_ptr<TReadAhead> self);  // NOLINT(performance-unnecessary-value-param)
 };
 
-void CachedFile::TReadAhead::Loop(std::shared_ptr<TReadAhead> self) {
+void CachedFile::TReadAhead::Loop(std::shared_ptr<TReadAhead> self) {  // NOLINT(performance-unnecessary-value-param)
   TReadAhead& a = *self;
   for (;;) {
     a.wake.Wait(kWaitForever);

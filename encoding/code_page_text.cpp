@@ -14,7 +14,8 @@
 
 namespace {
 
-const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+// iconv_open's failure value.
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
 constexpr const char* kUnicodeName = "UCS-4LE";
 
 // iconv_open reads the gconv configuration and allocates on every call, and
@@ -70,7 +71,8 @@ class ConverterCache {
   unsigned clock_ = 0;
 };
 
-thread_local ConverterCache t_converters;
+// One per thread (t_, not g_): an iconv descriptor keeps conversion state.
+thread_local ConverterCache t_converters;  // NOLINT(readability-identifier-naming)
 
 void AppendLatin1(const char* text, int length, Westring& out) {
   wchar_t chunk[256];

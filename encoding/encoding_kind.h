@@ -7,7 +7,9 @@
 #include "core/westring.h"
 
 // Stored as a plain number in the per-file memory of the viewer and editor,
-// so the values never change.
+// so the values never change. The kinds are named as the encodings are
+// written everywhere else (UTF16LE, not kUtf16Le).
+// NOLINTBEGIN(readability-identifier-naming)
 enum class EncodingKind : int32_t {
   UTF32LE = 0,
   UTF32BE = 1,
@@ -17,6 +19,7 @@ enum class EncodingKind : int32_t {
   CodePage = 5,  // an 8-bit code page, translated through iconv
   Detect = 6,    // not known yet: bytes are read as they are
 };
+// NOLINTEND(readability-identifier-naming)
 
 // A number read back from storage: out-of-range values give Detect.
 EncodingKind EncodingKindFromInt(int value) noexcept;

@@ -97,7 +97,7 @@ void CopyProgress::Close() {
   std::lock_guard<std::mutex> hold(lock_);
   // Without the console there is nothing to put back, and trying would
   // crash: the window is let go instead.
-  if (!g_console) window_.release();
+  if (!g_console) static_cast<void>(window_.release());
   window_.reset();
   windowDrawn_ = false;
 }

@@ -66,7 +66,7 @@ void IndexLines(const std::vector<std::string>& lines, std::unordered_map<std::s
 // inside a walk, through the descriptor's link in /proc, which leads to the
 // directory however deep it is.
 std::string PathAt(int dir, const std::string& directory) {
-  const std::string path = fileops::JoinPath(directory, kDescriptionFile);
+  std::string path = fileops::JoinPath(directory, kDescriptionFile);
   if (dir == AT_FDCWD || path[0] == '/') return path;
   return "/proc/self/fd/" + std::to_string(dir) + "/" + path;
 }

@@ -92,6 +92,7 @@ class CFindSession {
   std::vector<const entry*> Snapshot() {
     std::lock_guard<std::mutex> hold(found_.lock);
     std::vector<const entry*> records;
+    records.reserve(size_t(found_.records.Count()));
     for (int i = 0; i < found_.records.Count(); ++i) records.push_back(found_.records.At(i));
     return records;
   }

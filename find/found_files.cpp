@@ -59,6 +59,7 @@ entry* TFoundFiles::Add(const entry& scanned, const Westring& path, int64_t offs
   void* memory = pool.Allocate(bytes + kRecordAlignment);
   if (!memory) return nullptr;
   const uintptr_t address = reinterpret_cast<uintptr_t>(memory);
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the pool's pieces carry no alignment of their own
   auto* record = reinterpret_cast<entry*>((address + kRecordAlignment - 1) / kRecordAlignment * kRecordAlignment);
   std::memcpy(record, &scanned, offsetof(entry, name));
   std::wmemcpy(record->name, path.c_str(), size_t(path.Length()));

@@ -24,7 +24,7 @@ std::vector<std::vector<std::string>> DefaultCommands() {
 }
 
 // Commands given instead of the defaults replace GIO too.
-bool commandsGiven = false;
+bool g_commandsGiven = false;
 
 std::vector<std::vector<std::string>>& Commands() {
   static std::vector<std::vector<std::string>> commands = DefaultCommands();
@@ -50,6 +50,7 @@ constexpr char kStatusMarker[] = "\n:vkl-eject-status:";
 pid_t Start(const std::vector<std::string>& arguments, const std::string& mountPoint, int writeEnd, int readEnd,
             int* error) {
   std::vector<std::string> words{"/bin/sh", "-c", "\"$@\"; printf '\\n:vkl-eject-status:%d\\n' \"$?\"", "sh"};
+  words.reserve(words.size() + arguments.size());
   for (const std::string& word : arguments) words.push_back(word == "{}" ? mountPoint : word);
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(&word[0]);
@@ -80,7 +81,7 @@ pid_t Start(const std::vector<std::string>& arguments, const std::string& mountP
 }  // namespace
 
 void SetEjectCommands(std::vector<std::vector<std::string>> commands) {
-  commandsGiven = !commands.empty();
+  g_commandsGiven = !commands.empty();
   Commands() = commands.empty() ? DefaultCommands() : std::move(commands);
 }
 
@@ -89,7 +90,7 @@ TEjectResult EjectMountPoint(const Westring& mountPoint, int timeoutMs) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   const std::string point = ToUtf8(mountPoint).c_str();
   TEjectResult result;
-  if (!commandsGiven && EjectThroughGio(ToUtf8(mountPoint), timeoutMs, result)) return result;
+  if (!g_commandsGiven && EjectThroughGio(ToUtf8(mountPoint), timeoutMs, result)) return result;
   for (const auto& command : Commands()) {
     if (command.empty()) continue;
     int pipeEnds[2];

@@ -135,7 +135,7 @@ bool CMountPointList::Read(bool all) {
       mount->free = uint64_t(vfs.f_frsize) * uint64_t(vfs.f_bfree);
     }
     if (!all && (!known || vfs.f_blocks == 0 || IsTmpfs(mount->type))) continue;
-    if (Append(mount.get()) >= 0) mount.release();
+    if (Append(mount.get()) >= 0) static_cast<void>(mount.release());  // the list owns it now
   }
   return true;
 }

@@ -198,8 +198,8 @@ ScanResult Scan(Panel& panel, ScanList& list, std::atomic<int>& count, CTreeRead
         panel.directoryBytes += e->size;
         ++panel.directoryFiles;
       }
-      if (!showHidden && (e->attributes & (kAttrHidden | kAttrSystem))) keep = false;
-      else if (!directory && !filter.Passes(*e)) keep = false;
+      if ((!showHidden && (e->attributes & (kAttrHidden | kAttrSystem))) || (!directory && !filter.Passes(*e)))
+        keep = false;
       if (directory) tree.AddSubdirectory(*e);
       if (keep && directory && g_settings.retainCount && !(e->attributes & kAttrSymlink)) {
         uint64_t size = 0;

@@ -33,7 +33,7 @@ CTree* CTreeSet::Get(const TTreeKey& key) {
     auto made = std::make_unique<CTree>(key.drive, key.volume);
     tree = made.get();
     if (Insert(made.get()) != 0) return nullptr;
-    made.release();
+    static_cast<void>(made.release());  // the set owns it now
   }
   if (!tree->LoadTried() && !tree->IsLoaded()) {
     tree->SetLoadTried(true);
@@ -49,7 +49,7 @@ CTree* CTreeSet::Adopt(std::unique_ptr<CTree> tree) {
   }
   CTree* adopted = tree.get();
   if (Insert(tree.get()) != 0) return nullptr;
-  tree.release();
+  static_cast<void>(tree.release());  // the set owns it now
   return adopted;
 }
 

@@ -3,7 +3,7 @@
 #include <ctype.h>
 #include <stdlib.h>
 
-extern char** environ;
+extern char** environ;  // NOLINT(readability-identifier-naming): the C library's name
 
 void KeyedValueSet::Set(const Estring& name, const Estring& value) {
   if (KeyedValue* existing = Find(name)) {

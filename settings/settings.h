@@ -65,6 +65,7 @@ enum PanelStyle { kStyleBrief, kStyleFull, kStyleWide, kStyleBriefWide, kStyleUn
 enum PanelType { kPanelFiles, kPanelInfo };
 enum PanelWidth { kWidthHalf, kWidthForcedHalf, kWidthFull };
 
+// NOLINTNEXTLINE(readability-identifier-naming): clang-tidy 14 names a variable of the implicit copy
 struct Settings {
   Settings();
   void SetDefaults();

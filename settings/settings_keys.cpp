@@ -9,7 +9,8 @@
 
 namespace {
 
-#define FIELD(member) [](Settings& s) -> void* { return &s.member; }
+// A member name cannot stand in parentheses.
+#define FIELD(member) [](Settings& s) -> void* { return &s.member; }  // NOLINT(bugprone-macro-parentheses)
 
 const SettingKey kKeys[] = {
     {"AutoIndent", ValueKind::kSwitch, FIELD(autoIndent), "off"},

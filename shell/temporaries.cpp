@@ -25,7 +25,7 @@ std::vector<Westring>& Kept() {
 
 Westring MakeTemporaryDirectory() {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const Westring name = TemporaryName();
+    Westring name = TemporaryName();
     if (mkdir(ToUtf8(name).c_str(), 0700) == 0) return name;
     if (errno != EEXIST) return Westring();
   }

@@ -101,7 +101,7 @@ class MenuList : public ListBoxBase {
 }  // namespace
 
 Westring MainMenuFile() {
-  const Westring own = UserDataFile("mnu");
+  Westring own = UserDataFile("mnu");
   if (IsRegularFile(own)) return own;
   if (SharedMenu().IsEmpty() || !IsRegularFile(SharedMenu())) return Westring();
   // The first use gives the user a copy of the shipped menu to change;
@@ -120,7 +120,7 @@ Westring FindMenuFile(const Westring& directory, bool mainMenu) {
     // the archive.
     Westring dir = directory;
     while (!dir.IsEmpty()) {
-      const Westring candidate = JoinDirectory(dir, Westring(kDirectoryMenuName));
+      Westring candidate = JoinDirectory(dir, Westring(kDirectoryMenuName));
       if (IsRegularFile(candidate)) return candidate;
       if (dir.EqualsExact(L"/")) break;
       dir = ParentDirectory(dir);

@@ -18,7 +18,7 @@ void PaintBoxGlyph(const Cairo::RefPtr<Cairo::Context>& cr, wchar_t ch, int x, i
   bool haveRects = false;
   for (int i = 0; i < count; ++i) {
     const BoxPrimitive& p = prims[i];
-    if (p.kind != BoxPrimitive::Rect || p.alpha != 255) continue;
+    if (p.kind != BoxPrimitive::kRect || p.alpha != 255) continue;
     cr->rectangle(p.x, p.y, p.width, p.height);
     haveRects = true;
   }
@@ -27,7 +27,7 @@ void PaintBoxGlyph(const Cairo::RefPtr<Cairo::Context>& cr, wchar_t ch, int x, i
   // A shade keeps the caller's source (colour or pattern) and only weakens it.
   for (int i = 0; i < count; ++i) {
     const BoxPrimitive& p = prims[i];
-    if (p.kind != BoxPrimitive::Rect || p.alpha == 255) continue;
+    if (p.kind != BoxPrimitive::kRect || p.alpha == 255) continue;
     cr->save();
     cr->rectangle(p.x, p.y, p.width, p.height);
     cr->clip();
@@ -36,7 +36,7 @@ void PaintBoxGlyph(const Cairo::RefPtr<Cairo::Context>& cr, wchar_t ch, int x, i
   }
 
   bool haveStrokes = false;
-  for (int i = 0; i < count && !haveStrokes; ++i) haveStrokes = prims[i].kind != BoxPrimitive::Rect;
+  for (int i = 0; i < count && !haveStrokes; ++i) haveStrokes = prims[i].kind != BoxPrimitive::kRect;
   if (haveStrokes) {
     cr->rectangle(0, 0, w, h);
     cr->clip();
@@ -44,9 +44,9 @@ void PaintBoxGlyph(const Cairo::RefPtr<Cairo::Context>& cr, wchar_t ch, int x, i
     cr->set_line_cap(Cairo::LINE_CAP_BUTT);
     for (int i = 0; i < count; ++i) {
       const BoxPrimitive& p = prims[i];
-      if (p.kind == BoxPrimitive::Rect) continue;
+      if (p.kind == BoxPrimitive::kRect) continue;
       cr->set_line_width(p.stroke);
-      if (p.kind == BoxPrimitive::Line) {
+      if (p.kind == BoxPrimitive::kLine) {
         cr->move_to(p.x0, p.y0);
         cr->line_to(p.x1, p.y1);
       } else {

@@ -127,15 +127,15 @@ class Canvas {
  private:
   static bool Covers(const BoxPrimitive& p, double x, double y) {
     switch (p.kind) {
-      case BoxPrimitive::Rect:
+      case BoxPrimitive::kRect:
         return x >= p.x && x < p.x + p.width && y >= p.y && y < p.y + p.height;
-      case BoxPrimitive::Line: {
+      case BoxPrimitive::kLine: {
         double dx = p.x1 - p.x0, dy = p.y1 - p.y0;
         double t = ((x - p.x0) * dx + (y - p.y0) * dy) / (dx * dx + dy * dy);
         if (t < 0 || t > 1) return false;
         return std::hypot(x - (p.x0 + t * dx), y - (p.y0 + t * dy)) <= p.stroke / 2 + 1e-9;
       }
-      case BoxPrimitive::Arc: {
+      case BoxPrimitive::kArc: {
         double d = std::hypot(x - p.x0, y - p.y0);
         if (std::fabs(d - p.r) > p.stroke / 2 + 1e-9) return false;
         double a = std::atan2(y - p.y0, x - p.x0);
@@ -234,7 +234,7 @@ TEST(BoxGlyphs, EveryCharacterDrawsWithinTheCell) {
       for (int i = 0; i < n; ++i) {
         const BoxPrimitive& p = buf[i];
         switch (p.kind) {
-          case BoxPrimitive::Rect:
+          case BoxPrimitive::kRect:
             EXPECT_GT(p.width, 0);
             EXPECT_GT(p.height, 0);
             EXPECT_GE(p.x, 0);
@@ -242,12 +242,12 @@ TEST(BoxGlyphs, EveryCharacterDrawsWithinTheCell) {
             EXPECT_LE(p.x + p.width, cell.w);
             EXPECT_LE(p.y + p.height, cell.h);
             break;
-          case BoxPrimitive::Line:
+          case BoxPrimitive::kLine:
             EXPECT_GT(p.stroke, 0);
             for (double x : {p.x0, p.x1}) EXPECT_TRUE(x >= -eps && x <= cell.w + eps) << x;
             for (double y : {p.y0, p.y1}) EXPECT_TRUE(y >= -eps && y <= cell.h + eps) << y;
             break;
-          case BoxPrimitive::Arc:
+          case BoxPrimitive::kArc:
             EXPECT_GT(p.stroke, 0);
             EXPECT_GE(p.r, p.stroke / 2);
             // The stroke's outer edge along the whole sweep stays inside.
@@ -510,7 +510,7 @@ TEST(BoxGlyphs, ArcsMeetTheirStraightPiecesEndOn) {
       SCOPED_TRACE(Describe(ch) + " in " + Describe(cell));
       std::vector<BoxPrimitive> prims = Primitives(ch, cell);
       auto arc = std::find_if(prims.begin(), prims.end(),
-                              [](const BoxPrimitive& p) { return p.kind == BoxPrimitive::Arc; });
+                              [](const BoxPrimitive& p) { return p.kind == BoxPrimitive::kArc; });
       ASSERT_NE(prims.end(), arc);
       for (double a : {arc->a0, arc->a1}) {
         double ex = arc->x0 + arc->r * std::cos(a), ey = arc->y0 + arc->r * std::sin(a);
@@ -519,7 +519,7 @@ TEST(BoxGlyphs, ArcsMeetTheirStraightPiecesEndOn) {
         double dx = -std::sin(a) * sign, dy = std::cos(a) * sign;
         bool met = false;
         for (const BoxPrimitive& p : prims) {
-          if (p.kind != BoxPrimitive::Rect) continue;
+          if (p.kind != BoxPrimitive::kRect) continue;
           bool runsAcross = std::fabs(dx) > 0.5;
           double width = runsAcross ? p.height : p.width;
           double centre = runsAcross ? p.y + p.height / 2.0 : p.x + p.width / 2.0;
@@ -546,7 +546,7 @@ TEST(BoxGlyphs, DiagonalsRunCornerToCorner) {
       SCOPED_TRACE(Describe(c.ch) + " in " + Describe(cell));
       bool rising = false, falling = false;
       for (const BoxPrimitive& p : Primitives(c.ch, cell)) {
-        ASSERT_EQ(BoxPrimitive::Line, p.kind);
+        ASSERT_EQ(BoxPrimitive::kLine, p.kind);
         double left = std::min(p.x0, p.x1), right = std::max(p.x0, p.x1);
         ASSERT_EQ(0, left);
         ASSERT_EQ(cell.w, right);
@@ -669,7 +669,7 @@ TEST(BoxGlyphs, ShadesFillTheCellWithRisingAlpha) {
       std::vector<BoxPrimitive> prims = Primitives(ch, cell);
       ASSERT_EQ(1u, prims.size());
       const BoxPrimitive& p = prims[0];
-      ASSERT_EQ(BoxPrimitive::Rect, p.kind);
+      ASSERT_EQ(BoxPrimitive::kRect, p.kind);
       EXPECT_EQ(0, p.x);
       EXPECT_EQ(0, p.y);
       EXPECT_EQ(cell.w, p.width);
