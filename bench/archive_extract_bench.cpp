@@ -29,6 +29,7 @@
 #include "panels/panel.h"
 #include "panels/reread.h"
 #include "settings/settings.h"
+#include "shell/shell_quote.h"
 
 namespace {
 
@@ -40,6 +41,9 @@ double Median(std::vector<double> times) {
 }
 
 bool Run(const std::string& command) { return system(command.c_str()) == 0; }
+
+// path as one shell word: the work directory comes from the command line.
+std::string Quoted(const std::string& path) { return ToUtf8(ShellQuote(FromUtf8(Estring(path.c_str())))).c_str(); }
 
 // megabytes of bytes that do not compress, then a tar holding them.
 bool MakeArchive(const std::string& work, long megabytes, const std::string& archive) {
@@ -63,7 +67,7 @@ bool MakeArchive(const std::string& work, long megabytes, const std::string& arc
     }
   }
   if (fclose(file) != 0) return false;
-  return Run("cd '" + work + "' && tar -cf '" + archive + "' big.bin && rm -f big.bin");
+  return Run("cd " + Quoted(work) + " && tar -cf " + Quoted(archive) + " big.bin && rm -f big.bin");
 }
 
 }  // namespace
@@ -84,12 +88,15 @@ int main(int argc, char** argv) {
   g_fileOpsPrompts.ask = [](const Westring&, const Westring&, const TButtonDef*, bool) { return kAnswerCancel; };
 
   const std::string theirsDir = work + "/theirs", oursDir = work + "/ours";
+  const std::string bothDirs = Quoted(theirsDir) + " " + Quoted(oursDir);
+  const std::string freshDirs = "rm -rf " + bothDirs + " && mkdir " + bothDirs;
+  const std::string untar = "cd " + Quoted(theirsDir) + " && tar -xf " + Quoted(archive) + " big.bin";
   std::vector<double> theirs, ours;
   for (int run = 0; run < runs; ++run) {
-    Run("rm -rf '" + theirsDir + "' '" + oursDir + "' && mkdir '" + theirsDir + "' '" + oursDir + "'");
+    Run(freshDirs);
     Run("sync");
     auto start = Clock::now();
-    if (!Run("cd '" + theirsDir + "' && tar -xf '" + archive + "' big.bin")) return 1;
+    if (!Run(untar)) return 1;
     theirs.push_back(std::chrono::duration<double>(Clock::now() - start).count());
 
     Run("sync");
@@ -111,7 +118,7 @@ int main(int argc, char** argv) {
     }
   }
   g_console = nullptr;
-  Run("rm -rf '" + theirsDir + "' '" + oursDir + "'");
+  Run("rm -rf " + bothDirs);
   const double a = Median(ours), b = Median(theirs);
   printf("Extracting a %ld MiB member from a tar, median of %d runs\n", megabytes, runs);
   printf("  F5 out of the archive panel  %8.1f ms\n", a * 1000);

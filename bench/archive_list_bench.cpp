@@ -23,6 +23,7 @@
 #include "panels/panel.h"
 #include "panels/reread.h"
 #include "settings/settings.h"
+#include "shell/shell_quote.h"
 
 namespace {
 
@@ -35,6 +36,9 @@ double Median(std::vector<double> times) {
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
 }
+
+// path as one shell word: the work directory comes from the command line.
+std::string Quoted(const std::string& path) { return ToUtf8(ShellQuote(FromUtf8(Estring(path.c_str())))).c_str(); }
 
 bool MakeArchives(const std::string& work, const std::string& zip, const std::string& tgz) {
   if (access(zip.c_str(), F_OK) == 0 && access(tgz.c_str(), F_OK) == 0) return true;
@@ -53,8 +57,8 @@ bool MakeArchives(const std::string& work, const std::string& zip, const std::st
       }
     }
   }
-  const std::string command = "cd '" + tree + "' && rm -f '" + zip + "' '" + tgz + "' && zip -q -r '" + zip +
-                              "' . && tar -czf '" + tgz + "' .";
+  const std::string command = "cd " + Quoted(tree) + " && rm -f " + Quoted(zip) + " " + Quoted(tgz) + " && zip -q -r " +
+                              Quoted(zip) + " . && tar -czf " + Quoted(tgz) + " .";
   return system(command.c_str()) == 0;
 }
 
@@ -68,6 +72,7 @@ double TimeCommand(const std::string& command) {
 bool Compare(const std::string& archive, const std::string& command, int runs, double& ours, double& theirs,
              int& members) {
   const Westring path = FromUtf8(Estring(archive.c_str()));
+  const std::string listing = command + " " + Quoted(archive) + " >/dev/null";
   std::vector<double> a, b;
   for (int run = 0; run < runs; ++run) {
     ArchiveEntryStore store;
@@ -78,7 +83,7 @@ bool Compare(const std::string& archive, const std::string& command, int runs, d
     }
     a.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     members = store.Count();
-    const double other = TimeCommand(command + " '" + archive + "' >/dev/null");
+    const double other = TimeCommand(listing);
     if (other < 0) {
       fprintf(stderr, "%s failed\n", command.c_str());
       return false;

@@ -31,6 +31,7 @@ inline double Median(std::vector<double> v) {
 // or -1 when it could not be started.
 inline double RunProgram(std::vector<std::string> args) {
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(&a[0]);
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;

@@ -138,7 +138,7 @@ void SparseFile(Bench& bench, const std::string& path) {
   Bench::Run(*v);
   const long first = ResidentKiB();
   long most = first;
-  auto step = [&](std::vector<KeyCode> keys) {
+  auto step = [&](const std::vector<KeyCode>& keys) {
     for (KeyCode key : keys) bench.Key(key);
     Bench::Run(*v);
     most = std::max(most, ResidentKiB());
@@ -186,7 +186,7 @@ void Search(Bench& bench, const std::string& path) {
         last = written + int64_t(block.size()) >= size;
         if (written + 2 * int64_t(block.size()) >= size && written + int64_t(block.size()) < size)
           return block.substr(0, block.size() / 2) + "\n" + needle + "\n" + block.substr(block.size() / 2);
-        return block;
+        return block;  // NOLINT(performance-no-automatic-move): captured, and every chunk reuses it: a copy
       })) {
     perror(path.c_str());
     return;
@@ -263,7 +263,8 @@ std::string CSource(int lines) {
     text += "/* Function " + n + ": adds and compares\n   across two lines. */\n";
     text += "static int function_" + n + "(int a, const char *name) {\n";
     text += "  // a line comment with \"quotes\"\n";
-    text += "  if (a > " + n + ") return printf(\"%s: %d\\n\", name, a + 0x" + n + ");\n";
+    text += "  if (a > " + n;
+    text += ") return printf(\"%s: %d\\n\", name, a + 0x" + n + ");\n";
     text += "  for (unsigned i = 0; i < 10; ++i) a += i * 3.5;\n";
     text += "  return a;\n}\n\n";
   }

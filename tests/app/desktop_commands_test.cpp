@@ -96,11 +96,11 @@ TEST_F(DesktopCommands, LaunchersAreValidAndNeverReplaceAFile) {
   mkdir(programs.c_str(), 0755);
   const std::string names[] = {"tool", "my tool$`x`;\"q\""};
   std::vector<Westring> paths;
-  for (const std::string& name : names) paths.push_back(W(programs + "/" + name));
+  for (const std::string& name : names) paths.push_back(W(dir_ / ("progs/" + name)));
   const std::string desktop = dir_.Path() + "/Desktop";
   EXPECT_EQ(WriteDesktopLaunchers(W(desktop), paths), 2);
   for (const std::string& name : names) {
-    const std::string launcher = desktop + "/" + name + ".desktop";
+    const std::string launcher = dir_ / ("Desktop/" + name + ".desktop");
     struct stat st;
     ASSERT_EQ(stat(launcher.c_str(), &st), 0) << name;
     EXPECT_EQ(st.st_mode & 0777, 0755u);

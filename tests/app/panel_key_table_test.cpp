@@ -47,12 +47,12 @@ class PanelKeyTable : public ConsoleTest {
  public:
   void SetUp() override {
     ConsoleTest::SetUp();
-    left_ = temp_.Path() + "/left";
-    right_ = temp_.Path() + "/right";
-    mkdir(left_.c_str(), 0755);
-    mkdir(right_.c_str(), 0755);
-    mkdir((left_ + "/sub").c_str(), 0755);
-    mkdir((right_ + "/other").c_str(), 0755);
+    left = temp.Path() + "/left";
+    right = temp.Path() + "/right";
+    mkdir(left.c_str(), 0755);
+    mkdir(right.c_str(), 0755);
+    mkdir((left + "/sub").c_str(), 0755);
+    mkdir((right + "/other").c_str(), 0755);
     // Names, extensions, sizes and times in different orders, so that each
     // sort order shows another list.
     const struct {
@@ -63,7 +63,7 @@ class PanelKeyTable : public ConsoleTest {
     } files[] = {{"a.zz", 300, 1000000, 0644}, {"b.aa", 100, 3000000, 0644}, {"c.mm", 200, 2000000, 0644},
                  {"sub/inner", 50, 1000000, 0644}, {"zprog", 10, 1000000, 0755}};
     for (const auto& f : files) {
-      const std::string path = left_ + "/" + f.name;
+      const std::string path = left + "/" + f.name;
       FILE* file = fopen(path.c_str(), "w");
       ASSERT_NE(file, nullptr);
       fputs(std::string(size_t(f.size), 'x').c_str(), file);
@@ -73,7 +73,7 @@ class PanelKeyTable : public ConsoleTest {
       utimes(path.c_str(), times);
     }
     // A tree data file, so that the tree view opens without scanning.
-    const std::string treeFile = temp_.Path() + "/vk2tree.dat";
+    const std::string treeFile = temp.Path() + "/vk2tree.dat";
     FILE* tree = fopen(treeFile.c_str(), "wb");
     ASSERT_NE(tree, nullptr);
     const uint32_t volume = RootVolumeIdentifier();
@@ -82,33 +82,33 @@ class PanelKeyTable : public ConsoleTest {
     fwrite(header, 1, 4, tree);
     fputs("0/\n1tmp\n", tree);
     fclose(tree);
-    settingsFile_ = temp_.Path() + "/vk.ini";
-    FILE* settings = fopen(settingsFile_.c_str(), "w");
+    settingsFile = temp.Path() + "/vk.ini";
+    FILE* settings = fopen(settingsFile.c_str(), "w");
     ASSERT_NE(settings, nullptr);
-    fprintf(settings, "[General Options]\nTreeDir=%s\nBackground=true !\n", temp_.Path().c_str());
+    fprintf(settings, "[General Options]\nTreeDir=%s\nBackground=true !\n", temp.Path().c_str());
     fclose(settings);
     // No browser and no xdg-open: those keys answer with a message.
     Environment& env = ProcessEnvironment();
-    if (const Estring* path = env.Get("PATH")) savedPath_ = *path;
-    env.Set("PATH", Estring((temp_.Path() + "/bin").c_str()));
+    if (const Estring* path = env.Get("PATH")) savedPath = *path;
+    env.Set("PATH", Estring((temp.Path() + "/bin").c_str()));
     SetIdleHook([this] { Idle(); });
   }
   void TearDown() override {
     SetIdleHook(nullptr);
-    ProcessEnvironment().Set("PATH", savedPath_);
-    app_.reset();
+    ProcessEnvironment().Set("PATH", savedPath);
+    app.reset();
     ConsoleTest::TearDown();
   }
 
   void Start() {
-    options_.settingsFile = FromUtf8(Estring(settingsFile_.c_str()));
-    options_.leftDirectory = FromUtf8(Estring(left_.c_str()));
-    options_.rightDirectory = FromUtf8(Estring(right_.c_str()));
+    options.settingsFile = FromUtf8(Estring(settingsFile.c_str()));
+    options.leftDirectory = FromUtf8(Estring(left.c_str()));
+    options.rightDirectory = FromUtf8(Estring(right.c_str()));
     g_shiftState = g_reportedShiftState = 0;
     for (int slot = 0; slot < kStoredPathCount; ++slot) SetStoredPath(slot, Westring());
-    app_ = std::make_unique<CApplication>(options_, Estring((std::string(VKL_BUILD_DIR) + "/vk").c_str()));
-    ASSERT_TRUE(app_->StartUp());
-    app_->RunOnePass(0);
+    app = std::make_unique<CApplication>(options, Estring((std::string(VKL_BUILD_DIR) + "/vk").c_str()));
+    ASSERT_TRUE(app->StartUp());
+    app->RunOnePass(0);
   }
 
   void Queue(const Press& p) { Key(p.key, p.character, p.shift); }
@@ -117,35 +117,35 @@ class PanelKeyTable : public ConsoleTest {
   // (up to a limit, then the window closes) and the screen is compared at
   // every wait.
   void Run(bool compare) {
-    comparing_ = compare;
-    escapes_ = 0;
-    while (!console_.Queue().IsEmpty() && !app_->ExitRequested()) {
-      idleInPass_ = 0;
-      app_->RunOnePass(0);
+    comparing = compare;
+    escapes = 0;
+    while (!console_.Queue().IsEmpty() && !app->ExitRequested()) {
+      idleInPass = 0;
+      app->RunOnePass(0);
     }
     // One more pass draws what the last key left.
-    idleInPass_ = 0;
-    if (!app_->ExitRequested()) app_->RunOnePass(0);
-    comparing_ = false;
+    idleInPass = 0;
+    if (!app->ExitRequested()) app->RunOnePass(0);
+    comparing = false;
   }
 
   void Idle() {
-    if (!watch_.empty() && ScreenHas(watch_.c_str())) seen_ = true;
-    if (comparing_ && !changed_) {
+    if (!watch.empty() && ScreenHas(watch.c_str())) seen = true;
+    if (comparing && !changed) {
       const Cell* cells = console_.Cells();
       const size_t count = size_t(console_.Columns()) * size_t(console_.Lines());
-      if (count != baseline_.size()) {
-        changed_ = true;
+      if (count != baseline.size()) {
+        changed = true;
       } else {
-        for (size_t i = 0; i < count && !changed_; ++i)
-          changed_ = cells[i].ch != baseline_[i].ch || cells[i].attr != baseline_[i].attr;
+        for (size_t i = 0; i < count && !changed; ++i)
+          changed = cells[i].ch != baseline[i].ch || cells[i].attr != baseline[i].attr;
       }
     }
     // The first wait of a pass is the main loop's own; later ones are a
     // dialog's, which the test leaves.
-    if (idleInPass_++ == 0 || !console_.Queue().IsEmpty()) return;
+    if (idleInPass++ == 0 || !console_.Queue().IsEmpty()) return;
     TConsoleEvent e;
-    e.type = ++escapes_ > 8 ? TConsoleEvent::kTerminate : TConsoleEvent::kKey;
+    e.type = ++escapes > 8 ? TConsoleEvent::kTerminate : TConsoleEvent::kKey;
     e.key = KC_ESC;
     console_.PutEvent(e);
   }
@@ -170,21 +170,21 @@ class PanelKeyTable : public ConsoleTest {
       for (const Press& p : c.setup) Queue(p);
       Run(false);
       const Cell* cells = console_.Cells();
-      baseline_.assign(cells, cells + console_.Columns() * console_.Lines());
-      changed_ = false;
+      baseline.assign(cells, cells + console_.Columns() * console_.Lines());
+      changed = false;
       if (c.before) c.before(*this);
       Queue(c.key);
       Run(true);
-      const bool did = c.check ? c.check(*this) : changed_;
+      const bool did = c.check ? c.check(*this) : changed;
       if (!did) failed += std::string(failed.empty() ? "" : ", ") + c.name;
       console_.Queue().Clear();
-      app_->ShutDown();
-      app_.reset();
+      app->ShutDown();
+      app.reset();
     }
     return failed;
   }
 
-  Panel& Left() { return app_->Panels().At(0); }
+  Panel& Left() { return app->Panels().At(0); }
   bool ScreenHas(const wchar_t* text) const {
     for (int l = 0; l < console_.Lines(); ++l)
       if (Row(l).find(text) != std::wstring::npos) return true;
@@ -218,17 +218,17 @@ class PanelKeyTable : public ConsoleTest {
     return false;
   }
 
-  TempDir temp_;
-  std::string left_, right_, settingsFile_;
-  Estring savedPath_;
-  StartupOptions options_;
-  std::unique_ptr<CApplication> app_;
-  std::vector<Cell> baseline_;
-  bool comparing_ = false, changed_ = false;
-  int idleInPass_ = 0, escapes_ = 0;
-  long settingsSize_ = 0;
-  std::wstring watch_;  // text the idle hook looks for on the screen
-  bool seen_ = false;
+  TempDir temp;
+  std::string left, right, settingsFile;
+  Estring savedPath;
+  StartupOptions options;
+  std::unique_ptr<CApplication> app;
+  std::vector<Cell> baseline;
+  bool comparing = false, changed = false;
+  int idleInPass = 0, escapes = 0;
+  long settingsSize = 0;
+  std::wstring watch;  // text the idle hook looks for on the screen
+  bool seen = false;
 };
 
 constexpr KeyCode kF = KC_F1 - 1;  // kF + n is Fn for n = 1..10
@@ -277,8 +277,8 @@ TEST_F(PanelKeyTable, EveryKeyOfThePanelScreenDoesSomething) {
       {"Shift+F7", kOnAFile, Press{kShiftF + 7, kShiftShift}, nullptr},
       {"Shift+F8", kOnAFile, Press{kShiftF + 8, kShiftShift}, nullptr},
       {"Shift+F9", {}, Press{kShiftF + 9, kShiftShift},
-       [](PanelKeyTable& t) { return t.FileSize(t.settingsFile_) > t.settingsSize_; },
-       [](PanelKeyTable& t) { t.settingsSize_ = t.FileSize(t.settingsFile_); }},
+       [](PanelKeyTable& t) { return t.FileSize(t.settingsFile) > t.settingsSize; },
+       [](PanelKeyTable& t) { t.settingsSize = t.FileSize(t.settingsFile); }},
       {"Shift+F10", {}, Press{kShiftF + 10, kShiftShift}, nullptr},
       {"Alt+Shift+F1", {}, Press{kAltShiftF + 1, kShiftAlt | kShiftShift}, nullptr},
       {"Alt+Shift+F2", {Press{kAltShiftF + 1, kShiftAlt | kShiftShift}}, Press{kAltShiftF + 2, kShiftAlt | kShiftShift},
@@ -312,7 +312,7 @@ TEST_F(PanelKeyTable, EveryKeyOfThePanelScreenDoesSomething) {
       {"Ctrl+O", {}, Ctrl(0x0F), nullptr},
       {"Ctrl+Q", {Press{KC_DOWN}}, Ctrl(0x11), nullptr},
       {"Ctrl+R", {}, Ctrl(0x12), [](PanelKeyTable& t) { return t.HasEntry(t.Left(), L"new"); },
-       [](PanelKeyTable& t) { t.MakeFile(t.left_ + "/new"); }},
+       [](PanelKeyTable& t) { t.MakeFile(t.left + "/new"); }},
       {"Ctrl+U", {}, Ctrl(0x15), nullptr},
       {"Ctrl+W", {}, Ctrl(0x17), nullptr},
       {"Ctrl+[", {}, Press{KC_ESC, kShiftCtrl}, nullptr},
@@ -326,7 +326,7 @@ TEST_F(PanelKeyTable, EveryKeyOfThePanelScreenDoesSomething) {
       {"Ctrl+X", {Ctrl(0x05), Ctrl(0x05)}, Ctrl(0x18), nullptr},
       {"Ctrl+Down", {Ctrl(0x05), Ctrl(0x05)}, Ctrl(KC_CTRL_DOWN), nullptr},
       {"Shift+Insert", {}, Press{KC_SHIFT_INSERT, kShiftShift}, [](PanelKeyTable& t) {
-         return t.app_->GetCommandLine().Text().EqualsExact(L"pasted");
+         return t.app->GetCommandLine().Text().EqualsExact(L"pasted");
        }},
       {"Insert", {}, Press{KC_INSERT}, nullptr},
       {"Up", {Press{KC_DOWN}}, Press{KC_UP}, nullptr},
@@ -372,30 +372,30 @@ TEST_F(PanelKeyTable, EveryCommandEndsTheQuickSearch) {
     if (c.typed) TypeLine(c.typed); else PressKeys(c.keys);
     EXPECT_TRUE(Left().quickSearch.IsEmpty());
     EXPECT_FALSE(ScreenHas(L"Search: b"));
-    app_->ShutDown();
+    app->ShutDown();
   }
 }
 
 TEST_F(PanelKeyTable, CdToTheParentPutsTheCursorOnTheDirectoryLeft) {
   Start();
   PressKeys({Press{KC_DOWN}, Press{KC_ENTER}});
-  ASSERT_TRUE(Left().directory.EqualsExact(temp_.Wide("left/sub").c_str()));
+  ASSERT_TRUE(Left().directory.EqualsExact(temp.Wide("left/sub").c_str()));
   TypeLine(L"cd ..");
   ASSERT_NE(Left().Current(), nullptr);
   EXPECT_EQ(std::wstring(Left().Current()->name), L"sub");
-  app_->ShutDown();
+  app->ShutDown();
 }
 
 TEST_F(PanelKeyTable, AListThatFitsStaysOnItsFirstRowWhenAFileAppears) {
   Start();
   // ".." sub a.zz b.aa c.mm zprog: the cursor on c.mm, row 4.
   PressKeys({Press{KC_DOWN}, Press{KC_DOWN}, Press{KC_DOWN}, Press{KC_DOWN}});
-  MakeFile(left_ + "/0new");
+  MakeFile(left + "/0new");
   PressKeys({Ctrl(0x12)});
   EXPECT_EQ(Left().top, 0);
   ASSERT_NE(Left().Current(), nullptr);
   EXPECT_EQ(std::wstring(Left().Current()->name), L"c.mm");
-  app_->ShutDown();
+  app->ShutDown();
 }
 
 TEST_F(PanelKeyTable, TheSideMenusMarkStyleAndSortOrder) {
@@ -417,7 +417,7 @@ TEST_F(PanelKeyTable, TheSideMenusMarkStyleAndSortOrder) {
     Start();
     PressKeys(c.keys);
     // F9 opens the Left menu; the idle hook closes it after the look.
-    watch_ = c.marked;
+    watch = c.marked;
     Queue(Press{kF + 9});
     Queue(Press{KC_DOWN});
     std::wstring markedRow, unmarkedRow;
@@ -432,7 +432,7 @@ TEST_F(PanelKeyTable, TheSideMenusMarkStyleAndSortOrder) {
     SetIdleHook([this] { Idle(); });
     EXPECT_NE(markedRow.find(mark), std::wstring::npos) << std::string(markedRow.begin(), markedRow.end());
     EXPECT_EQ(unmarkedRow.find(mark), std::wstring::npos);
-    app_->ShutDown();
+    app->ShutDown();
   }
 }
 
@@ -445,7 +445,7 @@ TEST_F(PanelKeyTable, TheTreeStyleTakesTheFullWidthAsStyleSix) {
   EXPECT_TRUE(ScreenHas(L"tmp"));
   PressKeys({Press{kCtrlShiftF + 1, kShiftCtrl | kShiftShift}});
   EXPECT_EQ(Left().style, kPanelTree);
-  app_->ShutDown();
+  app->ShutDown();
 }
 
 // The copy dialog's F10-Tree and Alt+F10 open the directory tree.
@@ -460,11 +460,11 @@ TEST_F(PanelKeyTable, TheTreeOpensFromTheCopyDialogAndAltF10) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Start();
-    watch_ = L" Directory Tree ";
-    seen_ = false;
+    watch = L" Directory Tree ";
+    seen = false;
     PressKeys(c.keys);
-    EXPECT_TRUE(seen_);
-    app_->ShutDown();
+    EXPECT_TRUE(seen);
+    app->ShutDown();
   }
 }
 
@@ -483,21 +483,21 @@ TEST_F(PanelKeyTable, F1OpensTheHelpTopicOfWhereItIsPressed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Start();
-    watch_ = c.title;
-    seen_ = false;
+    watch = c.title;
+    seen = false;
     PressKeys(c.keys);
-    EXPECT_TRUE(seen_);
-    app_->ShutDown();
+    EXPECT_TRUE(seen);
+    app->ShutDown();
   }
   // The editor, as F4 starts it.
   Start();
-  watch_ = L" Help: Editor ";
-  seen_ = false;
+  watch = L" Help: Editor ";
+  seen = false;
   Queue(Press{kF + 1});
-  idleInPass_ = 1;
-  EditFile(temp_.Wide("left/a.zz"));
-  EXPECT_TRUE(seen_);
-  app_->ShutDown();
+  idleInPass = 1;
+  EditFile(temp.Wide("left/a.zz"));
+  EXPECT_TRUE(seen);
+  app->ShutDown();
 }
 
 }  // namespace

@@ -70,6 +70,7 @@ class SettingsFileTest : public ::testing::Test {
 // Every general option as the file would write it.
 std::vector<std::string> GeneralValues(Settings& s) {
   std::vector<std::string> values;
+  values.reserve(size_t(SettingKeyCount()));
   for (int i = 0; i < SettingKeyCount(); ++i)
     values.push_back(std::string(SettingKeyAt(i).key) + "=" + SettingValueText(SettingKeyAt(i), s).c_str());
   return values;

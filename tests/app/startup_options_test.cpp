@@ -113,6 +113,7 @@ TEST_F(ParseCommandLineTest, Table) {
     std::vector<std::string> words{"vk"};
     for (const std::string& a : c.arguments) words.push_back(Expand(a));
     std::vector<const char*> argv;
+    argv.reserve(words.size() + 1);
     for (const std::string& w : words) argv.push_back(w.c_str());
     argv.push_back(nullptr);
 

@@ -161,7 +161,7 @@ TEST_F(ArchiverRoundTrip, CompressTaggedFilesIntoEachFormat) {
     EXPECT_TRUE(Leftovers().empty());
     ReadPanels();
   }
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(ArchiverRoundTrip, TheDialogRemembersTheFormat) {
@@ -200,11 +200,11 @@ TEST_F(ArchiverRoundTrip, SingleFileFormatsTakeOneFile) {
   SetLastCompressFormat(kArchiveGzip);
   Type(L"two");
   Key(KC_ENTER);
-  messagesExpected = true;
+  messagesExpected_ = true;
   EXPECT_FALSE(Drive([&] { return CompressFiles(left_); }).ran);
-  EXPECT_EQ(messages, (std::vector<std::string>{"GZIP archives cannot contain multiple files"}));
+  EXPECT_EQ(messages_, (std::vector<std::string>{"GZIP archives cannot contain multiple files"}));
 
-  messages.clear();
+  messages_.clear();
   ReadPanels();
   for (int i = 0; i < left_.entries.Count(); ++i) SetEntryTag(left_, i, false);
   Tag(left_, {kQuoted});
@@ -212,7 +212,7 @@ TEST_F(ArchiverRoundTrip, SingleFileFormatsTakeOneFile) {
   Key(KC_ENTER);
   EXPECT_TRUE(Drive([&] { return CompressFiles(left_); }).ran);
   EXPECT_EQ(Content("gzip -dc '" + (leftDir_ / "one.gz") + "'"), "quoted\n");
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(ArchiverRoundTrip, AddToTheArchiveTheOtherPanelShows) {
@@ -254,7 +254,7 @@ TEST_F(ArchiverRoundTrip, MoveIntoAnArchiveDeletesTheSourcesAfterwards) {
   EXPECT_FALSE(PathExists(leftDir_ / "plain.txt"));
   EXPECT_FALSE(PathExists(leftDir_ / Utf8(kQuoted)));
   EXPECT_FALSE(PathExists(leftDir_ / "sub dir"));
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(ArchiverRoundTrip, MoveIntoAnArchiveKeepsTheSourcesWhenTheArchiverFails) {
@@ -276,16 +276,16 @@ TEST_F(ArchiverRoundTrip, MoveIntoAnArchiveKeepsTheSourcesWhenTheArchiverFails) 
        "zip %a plain.txt 'sub dir/' #",
        {"Not found in the archive after compressing; it was kept | " + (leftDir_ / "sub dir")}},
   };
-  messagesExpected = true;
+  messagesExpected_ = true;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     g_settings.archivers[kArchiveZip].compress = c.templ;
-    messages.clear();
+    messages_.clear();
     ReadPanels();
     Tag(left_, {L"plain.txt", L"sub dir"});
     Key(KC_ENTER);
     Drive([&] { return CopyMoveFiles(left_, right_, kCopyMoveMove); });
-    EXPECT_EQ(messages, c.messages);
+    EXPECT_EQ(messages_, c.messages);
     EXPECT_EQ(ReadFile(leftDir_ / "sub dir/inner.txt"), "inner\n");
     if (std::string(c.templ) != "zip %a plain.txt 'sub dir/' #") {
       EXPECT_EQ(ReadFile(leftDir_ / "plain.txt"), "plain\n");
@@ -300,17 +300,17 @@ TEST_F(ArchiverRoundTrip, AnArchiveIsNotMovedIntoItself) {
   leftDir_.Dir("holder");
   Shell(leftDir_, "cp '" + (archives_ / "t.zip") + "' holder/t.zip && cp holder/t.zip t.zip");
   ReadPanels();
-  messagesExpected = true;
+  messagesExpected_ = true;
   for (const char* tagged : {"t.zip", "holder"}) {
     SCOPED_TRACE(tagged);
-    messages.clear();
+    messages_.clear();
     Enter(right_, leftDir_ / (std::string(tagged) == "holder" ? "holder/t.zip" : "t.zip"));
     ReadPanels();
     Tag(left_, {WideOf(tagged).c_str()});
     Key(KC_ENTER);
     EXPECT_FALSE(Drive([&] { return CopyMoveFiles(left_, right_, kCopyMoveMove); }).ran);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].rfind("Cannot move an archive into itself", 0), 0u);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].rfind("Cannot move an archive into itself", 0), 0u);
   }
   EXPECT_EQ(Listing(leftDir_ / "holder/t.zip"), (std::vector<std::string>{"old.txt"}));
 }
@@ -323,26 +323,26 @@ TEST_F(ArchiverRoundTrip, WhatCannotBeAddedTo) {
   leftDir_.File("a.txt");
   ReadPanels();
   CursorOn(left_, L"a.txt");
-  messagesExpected = true;
+  messagesExpected_ = true;
 
   Enter(right_, archives_ / "one.txt.gz");
   EXPECT_FALSE(Drive([&] { return CopyMoveFiles(left_, right_, 0); }).ran);
-  EXPECT_EQ(messages, (std::vector<std::string>{"Cannot add to a GZIP file"}));
+  EXPECT_EQ(messages_, (std::vector<std::string>{"Cannot add to a GZIP file"}));
 
-  messages.clear();
+  messages_.clear();
   Enter(right_, zip + "/dir");
   Key(KC_ENTER);
   EXPECT_FALSE(Drive([&] { return CopyMoveFiles(left_, right_, 0); }).ran);
-  EXPECT_EQ(messages, (std::vector<std::string>{"Compressing into subdirectories not supported | " + zip + "/dir"}));
+  EXPECT_EQ(messages_, (std::vector<std::string>{"Compressing into subdirectories not supported | " + zip + "/dir"}));
   EXPECT_EQ(Listing(zip), (std::vector<std::string>{"dir/inside.txt"}));
 
   // A destination outside the archive is an ordinary copy.
-  messages.clear();
+  messages_.clear();
   Type(WideOf(rightDir_.Path()).c_str());  // replaces the text the field starts with
   Key(KC_ENTER);
   EXPECT_TRUE(Drive([&] { return CopyMoveFiles(left_, right_, 0); }).ran);
   EXPECT_TRUE(PathExists(rightDir_ / "a.txt"));
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(ArchiverRoundTrip, ExtractMembersIntoTheOtherPanel) {
@@ -373,14 +373,14 @@ TEST_F(ArchiverRoundTrip, ExtractMembersIntoTheOtherPanel) {
   EXPECT_FALSE(PathExists(rightDir_ / "sub"));
   EXPECT_EQ(Listing(zip).size(), 4u);  // nothing taken out of the archive
   EXPECT_TRUE(Leftovers().empty());
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(ArchiverRoundTrip, ExtractChecksTheDestination) {
   const std::string zip = MakeZip("t.zip", {{"a.txt", "a\n"}});
   Enter(left_, zip);
   CursorOn(left_, L"a.txt");
-  messagesExpected = true;
+  messagesExpected_ = true;
   const struct {
     std::string destination;
     std::string message;
@@ -390,10 +390,10 @@ TEST_F(ArchiverRoundTrip, ExtractChecksTheDestination) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.destination);
-    messages.clear();
+    messages_.clear();
     const Westring destination = WideOf(c.destination);
     EXPECT_FALSE(Drive([&] { return ArchiveCopy(left_, right_, false, &destination); }).ran);
-    EXPECT_EQ(messages, (std::vector<std::string>{c.message}));
+    EXPECT_EQ(messages_, (std::vector<std::string>{c.message}));
   }
   EXPECT_TRUE(Leftovers().empty());
 }
@@ -404,11 +404,11 @@ TEST_F(ArchiverRoundTrip, ExtractAndMoveDeletesOnlyWhatArrived) {
   ReadPanels();
   Enter(left_, zip);
   Tag(left_, {L"a.txt", L"b.txt"});
-  messagesExpected = true;
-  answers = {kAnswerSkip};  // "File already exists, Overwrite?" for b.txt
+  messagesExpected_ = true;
+  answers_ = {kAnswerSkip};  // "File already exists, Overwrite?" for b.txt
   Key(KC_ENTER);
   EXPECT_TRUE(Drive([&] { return CopyMoveFiles(left_, right_, kCopyMoveMove); }).ran);
-  EXPECT_EQ(messages, (std::vector<std::string>{"File already exists, Overwrite? | " + (rightDir_ / "b.txt")}));
+  EXPECT_EQ(messages_, (std::vector<std::string>{"File already exists, Overwrite? | " + (rightDir_ / "b.txt")}));
   EXPECT_EQ(ReadFile(rightDir_ / "a.txt"), "a\n");
   EXPECT_EQ(ReadFile(rightDir_ / "b.txt"), "old b\n");
   EXPECT_EQ(Listing(zip), (std::vector<std::string>{"b.txt", "c.txt"}));
@@ -420,10 +420,10 @@ TEST_F(ArchiverRoundTrip, ExtractAndMoveKeepsTheMembersWhenExtractionFails) {
   g_settings.archivers[kArchiveZip].extract = "false";
   Enter(left_, zip);
   CursorOn(left_, L"a.txt");
-  messagesExpected = true;
+  messagesExpected_ = true;
   Key(KC_ENTER);
   EXPECT_TRUE(Drive([&] { return CopyMoveFiles(left_, right_, kCopyMoveMove); }).ran);
-  EXPECT_EQ(messages, (std::vector<std::string>{"An error occurred extracting | from t.zip"}));
+  EXPECT_EQ(messages_, (std::vector<std::string>{"An error occurred extracting | from t.zip"}));
   EXPECT_EQ(Listing(zip), (std::vector<std::string>{"a.txt"}));
   EXPECT_TRUE(Leftovers().empty());
 }
@@ -441,7 +441,7 @@ TEST_F(ArchiverRoundTrip, TarMembersStoredWithDotSlash) {
   EXPECT_EQ(ReadFile(rightDir_ / "d/x.txt"), "x\n");
   EXPECT_FALSE(Lists(tar, L"a b.txt"));
   EXPECT_FALSE(Lists(tar, L"d/x.txt"));
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(ArchiverRoundTrip, TarTakesNamesWithPatternCharactersAsTheyAre) {
@@ -465,7 +465,7 @@ TEST_F(ArchiverRoundTrip, TarTakesNamesWithPatternCharactersAsTheyAre) {
   EXPECT_EQ(ReadFile(archives_ / "q?.txt"), "q?.txt");
   EXPECT_FALSE(PathExists(archives_ / "qq.txt"));
   EXPECT_EQ(Content("tar --quoting-style=literal -tf '" + tar + "'"), "back\\slash\n");
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(ArchiverRoundTrip, DeleteMembersAndLeaveAnArchiveThatWentAway) {
@@ -487,7 +487,7 @@ TEST_F(ArchiverRoundTrip, DeleteMembersAndLeaveAnArchiveThatWentAway) {
   ReReadPanel(left_, 20);
   EXPECT_EQ(left_.archive, nullptr);
   EXPECT_EQ(Utf8(left_.directory), archives_.Path());
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(ArchiverRoundTrip, SevenZipRoundTrip) {
@@ -509,7 +509,7 @@ TEST_F(ArchiverRoundTrip, SevenZipRoundTrip) {
   const Westring destination = WideOf(archives_.Path());
   EXPECT_TRUE(Drive([&] { return ArchiveCopy(right_, left_, false, &destination); }).ran);
   EXPECT_EQ(ReadFile(archives_ / Utf8(kQuoted)), "quoted\n");
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(ArchiverRoundTrip, MembersNamedToLeaveTheExtractionDirectoryStayInside) {
@@ -522,7 +522,7 @@ TEST_F(ArchiverRoundTrip, MembersNamedToLeaveTheExtractionDirectoryStayInside) {
   right_.directory = WideOf(outside / "dest");
   ReReadPanel(right_, 20);
   Enter(left_, archives_ / "hostile.zip");
-  messagesExpected = true;
+  messagesExpected_ = true;
   for (const std::wstring name : {L"d", L"evil.txt", L"abs.txt"}) {
     SCOPED_TRACE(Utf8(name));
     ReReadPanel(left_, 20);
@@ -539,7 +539,7 @@ TEST_F(ArchiverRoundTrip, MembersNamedToLeaveTheExtractionDirectoryStayInside) {
   EXPECT_FALSE(PathExists(temporaries_.Path() + "/../evil.txt"));
   EXPECT_FALSE(PathExists(temporaries_.Path() + "/../evil2.txt"));
   EXPECT_FALSE(PathExists("/abs.txt"));
-  EXPECT_EQ(messages,
+  EXPECT_EQ(messages_,
             (std::vector<std::string>{"A member's stored path leads out of the extraction directory | d/evil2.txt",
                                       "A member's stored path leads out of the extraction directory | evil.txt",
                                       "A member's stored path leads out of the extraction directory | abs.txt"}));
@@ -564,10 +564,10 @@ TEST_F(ArchiverRoundTrip, PlaceholdersNameExtractedCopiesOfMembers) {
 
   // A member that cannot be extracted cancels the command.
   g_settings.archivers[kArchiveZip].extract = "false";
-  messagesExpected = true;
+  messagesExpected_ = true;
   Westring failing(L"cat !f");
   EXPECT_EQ(ExpandPlaceholders(failing, nullptr, left_, right_, 0, kPlaceholderRun), kPlaceholdersCancelled);
-  EXPECT_EQ(messages, (std::vector<std::string>{"An error occurred extracting | from t.zip"}));
+  EXPECT_EQ(messages_, (std::vector<std::string>{"An error occurred extracting | from t.zip"}));
 }
 
 TEST_F(ArchiverRoundTrip, AChangedMemberIsWrittenBack) {
@@ -586,7 +586,7 @@ TEST_F(ArchiverRoundTrip, AChangedMemberIsWrittenBack) {
   EXPECT_EQ(Listing(zip), (std::vector<std::string>{"dir/note.txt", "other.txt"}));
   RemoveExtractedMember(member);
   EXPECT_TRUE(Leftovers().empty());
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(ArchiverRoundTrip, ANameWithALineBreakGoesOnTheCommandLine) {
@@ -598,7 +598,7 @@ TEST_F(ArchiverRoundTrip, ANameWithALineBreakGoesOnTheCommandLine) {
   Tag(left_, {L"line\nbreak.txt", L"fine.txt"});
   Key(KC_ENTER);
   Drive([&] { return CopyMoveFiles(left_, right_, kCopyMoveMove); });
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(messages_.empty());
   EXPECT_FALSE(PathExists(leftDir_ / "line\nbreak.txt"));
   EXPECT_FALSE(PathExists(leftDir_ / "fine.txt"));
   EXPECT_EQ(Listing(zip), (std::vector<std::string>{"fine.txt", "line\nbreak.txt", "old.txt"}));
@@ -697,7 +697,7 @@ TEST_F(ArchiverRoundTrip, CompressedTarsAreChangedThroughTar) {
     EXPECT_EQ(store.Format(), c.format);
     EXPECT_TRUE(Leftovers().empty());
     EXPECT_TRUE(Beside(archives_).empty());
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(messages_.empty());
   }
   SetArchiverRunner(saved);
 }
@@ -713,7 +713,7 @@ TEST_F(ArchiverRoundTrip, AFailedChangeLeavesTheArchiveAsItWas) {
   ReadPanels();
   Enter(right_, archive);
   g_settings.confirmations = kConfirmDeleteFile | kConfirmDeleteTagged;
-  messagesExpected = true;
+  messagesExpected_ = true;
   const struct {
     const char* what;
     const char* update;
@@ -731,7 +731,7 @@ TEST_F(ArchiverRoundTrip, AFailedChangeLeavesTheArchiveAsItWas) {
     SCOPED_TRACE(c.what);
     g_settings.archivers[kArchiveTarGzip].compressUpdate = c.update;
     g_settings.archivers[kArchiveTarGzip].deleteCommand = c.remove;
-    messages.clear();
+    messages_.clear();
     CursorOn(left_, L"new.txt");
     Key(KC_ENTER);
     EXPECT_TRUE(Drive([&] { return CopyMoveFiles(left_, right_, kCopyMoveMove); }).ran);
@@ -739,22 +739,22 @@ TEST_F(ArchiverRoundTrip, AFailedChangeLeavesTheArchiveAsItWas) {
     ReReadPanel(right_, 20);
     CursorOn(right_, L"a.txt");
     EXPECT_TRUE(Drive([&] { return DeleteFiles(right_); }).ran);
-    EXPECT_EQ(messages, (std::vector<std::string>{"An error occurred compressing | to t.tgz",
-                                                  "An error occurred deleting | from t.tgz"}));
+    EXPECT_EQ(messages_, (std::vector<std::string>{"An error occurred compressing | to t.tgz",
+                                                   "An error occurred deleting | from t.tgz"}));
     EXPECT_EQ(ReadFile(archive), before);
     EXPECT_TRUE(Beside(archives_).empty());
     EXPECT_TRUE(Leftovers().empty());
   }
 
   // A new archive that a failed run began does not stay.
-  messages.clear();
+  messages_.clear();
   g_settings.archivers[kArchiveTarGzip].compress = "tar -czf %a %f && false";
   Tag(left_, {L"new.txt"});
   SetLastCompressFormat(kArchiveTarGzip);
   Type(L"fresh");
   Key(KC_ENTER);
   EXPECT_TRUE(Drive([&] { return CompressFiles(left_); }).ran);
-  EXPECT_EQ(messages, (std::vector<std::string>{"An error occurred compressing | to fresh.tar.gz"}));
+  EXPECT_EQ(messages_, (std::vector<std::string>{"An error occurred compressing | to fresh.tar.gz"}));
   EXPECT_FALSE(PathExists(leftDir_ / "fresh.tar.gz"));
   EXPECT_TRUE(PathExists(leftDir_ / "new.txt"));
 }
@@ -767,15 +767,15 @@ TEST_F(ArchiverRoundTrip, AMissingArchiverIsNamed) {
   g_settings.confirmations = kConfirmDeleteFile | kConfirmDeleteTagged;
   Enter(left_, zip);
   CursorOn(left_, L"a.txt");
-  messagesExpected = true;
+  messagesExpected_ = true;
   Key(KC_ENTER);
   Drive([&] { return CopyMoveFiles(left_, right_, 0); });
   Drive([&] { return DeleteFiles(left_); });
   TExtractedMember member;
   EXPECT_FALSE(ExtractArchiveMember(left_, *left_.Current(), member));
-  EXPECT_EQ(messages, (std::vector<std::string>{"The archiver program was not found | vk-no-such-unzip",
-                                                "The archiver program was not found | vk-no-such-zip",
-                                                "The archiver program was not found | vk-no-such-unzip"}));
+  EXPECT_EQ(messages_, (std::vector<std::string>{"The archiver program was not found | vk-no-such-unzip",
+                                                 "The archiver program was not found | vk-no-such-zip",
+                                                 "The archiver program was not found | vk-no-such-unzip"}));
   EXPECT_EQ(ReadFile(zip), before);
   EXPECT_TRUE(Leftovers().empty());
 }
@@ -791,20 +791,21 @@ TEST_F(ArchiverRoundTrip, ALinkMemberNeverLeadsALaterMemberOutside) {
                           fixture::TarMember(fixture::Header("e.txt", '0', 2), "e\n") + fixture::TarEnd();
   WriteFile(archives_ / "links.tar", tar);
   Enter(left_, archives_ / "links.tar");
-  messagesExpected = true;
+  messagesExpected_ = true;
   TempDir dest;
   const Westring destination = WideOf(dest.Path());
   CursorOn(left_, L"d");
   EXPECT_FALSE(Drive([&] { return ArchiveCopy(left_, right_, false, &destination); }).ran);
-  EXPECT_EQ(messages, (std::vector<std::string>{"A member lies below a symbolic link of the archive | d/l/planted.txt"}));
+  EXPECT_EQ(messages_,
+            (std::vector<std::string>{"A member lies below a symbolic link of the archive | d/l/planted.txt"}));
   EXPECT_FALSE(PathExists(outside / "planted.txt"));
   EXPECT_EQ(Content("ls -A '" + dest.Path() + "'"), "");
   // Members beside the link still come out.
-  messages.clear();
+  messages_.clear();
   CursorOn(left_, L"e.txt");
   EXPECT_TRUE(Drive([&] { return ArchiveCopy(left_, right_, false, &destination); }).ran);
   EXPECT_EQ(ReadFile(dest / "e.txt"), "e\n");
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(messages_.empty());
   EXPECT_TRUE(Leftovers().empty());
 }
 
@@ -831,11 +832,11 @@ TEST_F(ArchiverRoundTrip, AnArchiveInsideAnArchiveIsEnteredThroughATemporaryCopy
   EXPECT_EQ(ReadFile(out / "x.txt"), "deep\n");
 
   // Not changed: the change could not reach the outer archive.
-  messagesExpected = true;
+  messagesExpected_ = true;
   g_settings.confirmations = kConfirmDeleteFile | kConfirmDeleteTagged;
   Drive([&] { return DeleteFiles(left_); });
-  EXPECT_EQ(messages, (std::vector<std::string>{"An archive inside another archive cannot be changed | " + outer +
-                                                "/in/inner.tgz"}));
+  EXPECT_EQ(messages_, (std::vector<std::string>{"An archive inside another archive cannot be changed | " + outer +
+                                                 "/in/inner.tgz"}));
   EXPECT_EQ(ReadFile(outer), before);
 
   // Up into the outer archive, then out: the copy goes with its level.

@@ -149,6 +149,7 @@ TEST_F(ArchiveRecognitionTest, AChangedOrRemovedArchiveIsNoticed) {
 
 TEST_F(ArchiveRecognitionTest, ABreakStopsTheReadWithoutAMessage) {
   std::vector<fixture::ZipMember> members;
+  members.reserve(1000);
   for (int i = 0; i < 1000; ++i) members.push_back({"f" + std::to_string(i), ""});
   Write("many.zip", fixture::ZipArchive(members));
   TArchiveHooks hooks = SetArchiveHooks(TArchiveHooks());

@@ -30,12 +30,14 @@ std::string Describe(const CellRect& r) {
 
 std::vector<std::string> Describe(const std::vector<CellRect>& rects) {
   std::vector<std::string> out;
+  out.reserve(rects.size());
   for (const CellRect& r : rects) out.push_back(Describe(r));
   return out;
 }
 
 std::vector<std::string> Describe(const std::vector<HeadlessDevice::ScrollRecord>& scrolls) {
   std::vector<std::string> out;
+  out.reserve(scrolls.size());
   for (const auto& s : scrolls) out.push_back(Describe(s.rect) + (s.up ? " up " : " down ") + std::to_string(s.count));
   return out;
 }
@@ -371,7 +373,7 @@ class MirrorDevice : public ConsoleDevice {
     }
     for (int l = r.line; l < r.Bottom(); ++l)
       for (int c = r.column; c < r.Right(); ++c)
-        shown[size_t(l * columns_ + c)] = Cell{console_->CellAt(c, l).ch, console_->EffectiveAttribute(c, l)};
+        shown[At(c, l)] = Cell{console_->CellAt(c, l).ch, console_->EffectiveAttribute(c, l)};
   }
   void Scroll(const CellRect& r, int count, bool up, Attribute) override {
     if (r.column < 0 || r.line < 0 || r.Right() > columns_ || r.Bottom() > lines_ || count >= r.height) {
@@ -382,7 +384,7 @@ class MirrorDevice : public ConsoleDevice {
     for (int l = r.line; l < r.Bottom(); ++l) {
       const int from = up ? l + count : l - count;
       if (from < r.line || from >= r.Bottom()) continue;
-      for (int c = r.column; c < r.Right(); ++c) moved[size_t(l * columns_ + c)] = shown[size_t(from * columns_ + c)];
+      for (int c = r.column; c < r.Right(); ++c) moved[At(c, l)] = shown[At(c, from)];
     }
     shown = moved;
   }
@@ -394,6 +396,8 @@ class MirrorDevice : public ConsoleDevice {
   std::vector<Cell> shown;
 
  private:
+  size_t At(int column, int line) const { return size_t(line) * size_t(columns_) + size_t(column); }
+
   int columns_ = 0, lines_ = 0;
 };
 
@@ -405,7 +409,8 @@ struct Mirror {
     for (int l = 0; l < console.Lines(); ++l)
       for (int c = 0; c < console.Columns(); ++c) {
         const Cell want{console.CellAt(c, l).ch, console.EffectiveAttribute(c, l)};
-        if (device->shown[size_t(l * console.Columns() + c)] != want) return l * console.Columns() + c;
+        const size_t at = size_t(l) * size_t(console.Columns()) + size_t(c);
+        if (device->shown[at] != want) return int(at);
       }
     return -1;
   }

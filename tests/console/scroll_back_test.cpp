@@ -25,6 +25,7 @@ std::wstring Text(const CellString& line) {
 
 std::vector<std::wstring> Lines(const CScrollBackBuffer& buffer) {
   std::vector<std::wstring> lines;
+  lines.reserve(size_t(buffer.Count()));
   for (int i = 0; i < buffer.Count(); ++i) lines.push_back(Text(*buffer.At(i)));
   return lines;
 }

@@ -65,13 +65,13 @@ TEST(TerminalKeys, KeyTable) {
     SCOPED_TRACE(c.name);
     KeyPipe pipe;
     TerminalScreen screen(10, 5, TTerminalOptions(), pipe.WriteEnd());
-    screen.console().DeliverKey(c.code, 0, 0);
+    screen.Console().DeliverKey(c.code, 0, 0);
     EXPECT_EQ(pipe.Take(), c.normal);
     screen.Feed("\x1b[?1h");
-    screen.console().DeliverKey(c.code, 0, 0);
+    screen.Console().DeliverKey(c.code, 0, 0);
     EXPECT_EQ(pipe.Take(), c.application);
     screen.Feed("\x1b[?1l");
-    screen.console().DeliverKey(c.code, 0, 0);
+    screen.Console().DeliverKey(c.code, 0, 0);
     EXPECT_EQ(pipe.Take(), c.normal) << "application cursor keys off again";
   }
 }
@@ -80,8 +80,8 @@ TEST(TerminalKeys, TheKeypadModeChangesNothing) {
   KeyPipe pipe;
   TerminalScreen screen(10, 5, TTerminalOptions(), pipe.WriteEnd());
   screen.Feed("\x1b=");
-  screen.console().DeliverKey(KC_UP, 0, 0);
-  screen.console().DeliverKey(KC_GREY_MINUS, 0, 0);
+  screen.Console().DeliverKey(KC_UP, 0, 0);
+  screen.Console().DeliverKey(KC_GREY_MINUS, 0, 0);
   EXPECT_EQ(pipe.Take(), "\x1b[A-");
 }
 
@@ -102,7 +102,7 @@ TEST(TerminalKeys, TypedCharactersAreUtf8) {
     KeyPipe pipe;
     TerminalScreen screen(10, 5, TTerminalOptions(), pipe.WriteEnd());
     // The input method delivers a character as its own key code.
-    screen.console().DeliverKey(KeyCode(c.character), 0, c.character);
+    screen.Console().DeliverKey(KeyCode(c.character), 0, c.character);
     EXPECT_EQ(pipe.Take(), c.bytes);
   }
 }
@@ -110,15 +110,15 @@ TEST(TerminalKeys, TypedCharactersAreUtf8) {
 TEST(TerminalKeys, ShiftInsertPastesTheClipboardAsUtf8) {
   KeyPipe pipe;
   TerminalScreen screen(10, 5, TTerminalOptions(), pipe.WriteEnd());
-  screen.device().clipboard = Westring(L"ls -l \u00fcber\n");
+  screen.Device().clipboard = Westring(L"ls -l \u00fcber\n");
   // The window's thread cannot wait for the clipboard: the key is queued,
   // and the engine hands it to the terminal.
-  screen.console().DeliverKey(KC_SHIFT_INSERT, kShiftShift, 0);
+  screen.Console().DeliverKey(KC_SHIFT_INSERT, kShiftShift, 0);
   EXPECT_EQ(pipe.Take(), "");
   CConsole::TEvent event;
-  ASSERT_TRUE(screen.console().GetEvent(event, 0));
+  ASSERT_TRUE(screen.Console().GetEvent(event, 0));
   ASSERT_EQ(KeyCode(event.key), KC_SHIFT_INSERT);
-  screen.console().Terminal()->KeyInput(KeyCode(event.key), event.shift);
+  screen.Console().Terminal()->KeyInput(KeyCode(event.key), event.shift);
   EXPECT_EQ(pipe.Take(), "ls -l \xc3\xbc" "ber\n");
 }
 
@@ -127,7 +127,7 @@ TEST(TerminalKeys, BackSpaceByteIsAnOption) {
   TTerminalOptions options;
   options.backspace = 0x7F;
   TerminalScreen screen(10, 5, options, pipe.WriteEnd());
-  screen.console().DeliverKey(KC_BACKSPACE, 0, 0);
+  screen.Console().DeliverKey(KC_BACKSPACE, 0, 0);
   EXPECT_EQ(pipe.Take(), "\x7f");
 }
 

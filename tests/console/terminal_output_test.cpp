@@ -15,8 +15,7 @@ namespace {
 const std::string kFilled =
     "\x1b[1;1HAAAAAAAAAA\x1b[2;1HBBBBBBBBBB\x1b[3;1HCCCCCCCCCC\x1b[4;1HDDDDDDDDDD\x1b[5;1HEEEEEEEEEE";
 
-const std::wstring A = L"AAAAAAAAAA", B = L"BBBBBBBBBB", C = L"CCCCCCCCCC", D = L"DDDDDDDDDD",
-                   E = L"EEEEEEEEEE";
+const std::wstring kA = L"AAAAAAAAAA", kB = L"BBBBBBBBBB", kC = L"CCCCCCCCCC", kD = L"DDDDDDDDDD", kE = L"EEEEEEEEEE";
 
 struct Script {
   const char* name;
@@ -31,9 +30,9 @@ void RunScripts(const Script* scripts, size_t count) {
     SCOPED_TRACE(s.name);
     TerminalScreen screen(10, 5);
     screen.Feed(s.chunks);
-    EXPECT_EQ(ScreenLines(screen.console()), Padded(s.screen, 5));
-    EXPECT_EQ(screen.console().CursorColumn(), s.column);
-    EXPECT_EQ(screen.console().CursorLine(), s.row);
+    EXPECT_EQ(ScreenLines(screen.Console()), Padded(s.screen, 5));
+    EXPECT_EQ(screen.Console().CursorColumn(), s.column);
+    EXPECT_EQ(screen.Console().CursorLine(), s.row);
   }
 }
 
@@ -105,14 +104,14 @@ TEST(TerminalOutput, CursorMoves) {
 
 TEST(TerminalOutput, Erasing) {
   const Script scripts[] = {
-      {"K from the cursor", {kFilled + "\x1b[3;5H\x1b[K"}, {A, B, L"CCCC", D, E}, 4, 2},
-      {"K through the cursor", {kFilled + "\x1b[3;5H\x1b[1K"}, {A, B, L"     CCCCC", D, E}, 4, 2},
-      {"K the whole row", {kFilled + "\x1b[3;5H\x1b[2K"}, {A, B, L"", D, E}, 4, 2},
+      {"K from the cursor", {kFilled + "\x1b[3;5H\x1b[K"}, {kA, kB, L"CCCC", kD, kE}, 4, 2},
+      {"K through the cursor", {kFilled + "\x1b[3;5H\x1b[1K"}, {kA, kB, L"     CCCCC", kD, kE}, 4, 2},
+      {"K the whole row", {kFilled + "\x1b[3;5H\x1b[2K"}, {kA, kB, L"", kD, kE}, 4, 2},
       {"K on a waiting wrap erases the last column", {"\x1b[3;1H0123456789\x1b[K"}, {L"", L"", L"012345678"}, 9, 2},
-      {"J from the cursor", {kFilled + "\x1b[3;5H\x1b[J"}, {A, B, L"CCCC", L"", L""}, 4, 2},
-      {"J through the cursor", {kFilled + "\x1b[3;5H\x1b[1J"}, {L"", L"", L"     CCCCC", D, E}, 4, 2},
+      {"J from the cursor", {kFilled + "\x1b[3;5H\x1b[J"}, {kA, kB, L"CCCC", L"", L""}, 4, 2},
+      {"J through the cursor", {kFilled + "\x1b[3;5H\x1b[1J"}, {L"", L"", L"     CCCCC", kD, kE}, 4, 2},
       {"J the whole screen leaves the cursor", {kFilled + "\x1b[3;5H\x1b[2J"}, {}, 4, 2},
-      {"J with another parameter does nothing", {kFilled + "\x1b[3;5H\x1b[3J"}, {A, B, C, D, E}, 4, 2},
+      {"J with another parameter does nothing", {kFilled + "\x1b[3;5H\x1b[3J"}, {kA, kB, kC, kD, kE}, 4, 2},
       {"X erases cells", {"0123456789\x1b[1;3H\x1b[2X"}, {L"01  456789"}, 2, 0},
       {"X stops at the end of the row", {"0123456789\x1b[1;9H\x1b[5X"}, {L"01234567"}, 8, 0},
   };
@@ -121,13 +120,13 @@ TEST(TerminalOutput, Erasing) {
 
 TEST(TerminalOutput, InsertingAndDeleting) {
   const Script scripts[] = {
-      {"L inserts a line", {kFilled + "\x1b[2;1H\x1b[L"}, {A, L"", B, C, D}, 0, 1},
-      {"L inserts n lines", {kFilled + "\x1b[2;1H\x1b[2L"}, {A, L"", L"", B, C}, 0, 1},
-      {"L clamps to the region", {kFilled + "\x1b[2;1H\x1b[99L"}, {A}, 0, 1},
-      {"M deletes a line", {kFilled + "\x1b[2;1H\x1b[M"}, {A, C, D, E, L""}, 0, 1},
-      {"L inside a region", {kFilled + "\x1b[2;4r\x1b[2;1H\x1b[L"}, {A, L"", B, C, E}, 0, 1},
-      {"M inside a region", {kFilled + "\x1b[2;4r\x1b[2;1H\x1b[M"}, {A, C, D, L"", E}, 0, 1},
-      {"L below the region reaches the last row", {kFilled + "\x1b[1;3r\x1b[4;1H\x1b[L"}, {A, B, C, L"", D}, 0, 3},
+      {"L inserts a line", {kFilled + "\x1b[2;1H\x1b[L"}, {kA, L"", kB, kC, kD}, 0, 1},
+      {"L inserts n lines", {kFilled + "\x1b[2;1H\x1b[2L"}, {kA, L"", L"", kB, kC}, 0, 1},
+      {"L clamps to the region", {kFilled + "\x1b[2;1H\x1b[99L"}, {kA}, 0, 1},
+      {"M deletes a line", {kFilled + "\x1b[2;1H\x1b[M"}, {kA, kC, kD, kE, L""}, 0, 1},
+      {"L inside a region", {kFilled + "\x1b[2;4r\x1b[2;1H\x1b[L"}, {kA, L"", kB, kC, kE}, 0, 1},
+      {"M inside a region", {kFilled + "\x1b[2;4r\x1b[2;1H\x1b[M"}, {kA, kC, kD, L"", kE}, 0, 1},
+      {"L below the region reaches the last row", {kFilled + "\x1b[1;3r\x1b[4;1H\x1b[L"}, {kA, kB, kC, L"", kD}, 0, 3},
       {"@ inserts blanks, losing cells at the edge", {"0123456789\x1b[1;3H\x1b[2@"}, {L"01  234567"}, 2, 0},
       {"@ clamps to the row", {"0123456789\x1b[1;3H\x1b[99@"}, {L"01"}, 2, 0},
       {"P deletes cells", {"0123456789\x1b[1;3H\x1b[2P"}, {L"01456789"}, 2, 0},
@@ -144,25 +143,27 @@ TEST(TerminalOutput, InsertingAndDeleting) {
 
 TEST(TerminalOutput, ScrollingRegion) {
   const Script scripts[] = {
-      {"S scrolls up", {kFilled + "\x1b[S"}, {B, C, D, E, L""}, 9, 4},
-      {"S scrolls n lines", {kFilled + "\x1b[2S"}, {C, D, E}, 9, 4},
-      {"T scrolls down", {kFilled + "\x1b[T"}, {L"", A, B, C, D}, 9, 4},
-      {"S inside a region", {kFilled + "\x1b[2;4r\x1b[S"}, {A, C, D, L"", E}, 0, 0},
-      {"T inside a region", {kFilled + "\x1b[2;4r\x1b[T"}, {A, L"", B, C, E}, 0, 0},
-      {"LF at the region's bottom scrolls the region", {kFilled + "\x1b[2;4r\x1b[4;1H\n"}, {A, C, D, L"", E}, 0, 3},
-      {"LF below the region scrolls the region", {kFilled + "\x1b[1;3r\x1b[5;1H\n"}, {B, C, L"", D, E}, 0, 4},
-      {"LF above the bottom only moves", {kFilled + "\x1b[2;4r\x1b[2;1H\n"}, {A, B, C, D, E}, 0, 2},
+      {"S scrolls up", {kFilled + "\x1b[S"}, {kB, kC, kD, kE, L""}, 9, 4},
+      {"S scrolls n lines", {kFilled + "\x1b[2S"}, {kC, kD, kE}, 9, 4},
+      {"T scrolls down", {kFilled + "\x1b[T"}, {L"", kA, kB, kC, kD}, 9, 4},
+      {"S inside a region", {kFilled + "\x1b[2;4r\x1b[S"}, {kA, kC, kD, L"", kE}, 0, 0},
+      {"T inside a region", {kFilled + "\x1b[2;4r\x1b[T"}, {kA, L"", kB, kC, kE}, 0, 0},
+      {"LF at the region's bottom scrolls the region", {kFilled + "\x1b[2;4r\x1b[4;1H\n"}, {kA, kC, kD, L"", kE}, 0, 3},
+      {"LF below the region scrolls the region", {kFilled + "\x1b[1;3r\x1b[5;1H\n"}, {kB, kC, L"", kD, kE}, 0, 4},
+      {"LF above the bottom only moves", {kFilled + "\x1b[2;4r\x1b[2;1H\n"}, {kA, kB, kC, kD, kE}, 0, 2},
       {"a wrap at the region's bottom scrolls the region",
        {kFilled + "\x1b[1;3r\x1b[3;1H0123456789X"},
-       {B, L"0123456789", L"X", D, E},
+       {kB, L"0123456789", L"X", kD, kE},
        1,
        2},
-      {"r with one parameter is the whole screen", {kFilled + "\x1b[2;3r\x1b[4r\x1b[5;1H\n"}, {B, C, D, E, L""}, 0, 4},
-      {"r upside down is ignored", {kFilled + "\x1b[4;2r\x1b[5;1H\n"}, {B, C, D, E, L""}, 0, 4},
-      {"r off the screen keeps that edge", {kFilled + "\x1b[2;9r\x1b[5;1H\n"}, {A, C, D, E, L""}, 0, 4},
-      {"ESC M at the top scrolls down", {kFilled + "\x1b[H\x1bM"}, {L"", A, B, C, D}, 0, 0},
-      {"ESC M below the top moves up", {kFilled + "\x1b[3;1H\x1bMX"}, {A, L"XBBBBBBBBB", C, D, E}, 1, 1},
-      {"ESC M at the region's top scrolls the region", {kFilled + "\x1b[2;4r\x1b[2;1H\x1bM"}, {A, L"", B, C, E}, 0, 1},
+      {"r with one parameter is the whole screen", {kFilled + "\x1b[2;3r\x1b[4r\x1b[5;1H\n"}, {kB, kC, kD, kE, L""},
+       0, 4},
+      {"r upside down is ignored", {kFilled + "\x1b[4;2r\x1b[5;1H\n"}, {kB, kC, kD, kE, L""}, 0, 4},
+      {"r off the screen keeps that edge", {kFilled + "\x1b[2;9r\x1b[5;1H\n"}, {kA, kC, kD, kE, L""}, 0, 4},
+      {"ESC M at the top scrolls down", {kFilled + "\x1b[H\x1bM"}, {L"", kA, kB, kC, kD}, 0, 0},
+      {"ESC M below the top moves up", {kFilled + "\x1b[3;1H\x1bMX"}, {kA, L"XBBBBBBBBB", kC, kD, kE}, 1, 1},
+      {"ESC M at the region's top scrolls the region", {kFilled + "\x1b[2;4r\x1b[2;1H\x1bM"}, {kA, L"", kB, kC, kE},
+       0, 1},
       {"ESC D is a line feed, ESC E a new line", {"ab\x1b" "Dc\x1b" "Ed"}, {L"ab", L"  c", L"d"}, 1, 2},
   };
   RunScripts(scripts, std::size(scripts));
@@ -199,8 +200,8 @@ TEST(TerminalOutput, ModesOfFullScreenPrograms) {
   RunScripts(scripts, std::size(scripts));
   TerminalScreen screen(10, 5);
   screen.Feed(std::vector<std::string>{"\x1b[1;31m\x1b" "7\x1b[0ma\x1b" "8b"});
-  EXPECT_EQ(screen.console().CellAt(0, 0).ch, L'b');
-  EXPECT_EQ(screen.console().CellAt(0, 0).attr & 0x0F, 4 | 8);  // bright red, as saved
+  EXPECT_EQ(screen.Console().CellAt(0, 0).ch, L'b');
+  EXPECT_EQ(screen.Console().CellAt(0, 0).attr & 0x0F, 4 | 8);  // bright red, as saved
 }
 
 TEST(TerminalOutput, CharacterSetsAndUtf8) {
@@ -242,10 +243,10 @@ TEST(TerminalOutput, SequencesSplitOrSkipped) {
 TEST(TerminalOutput, SplitSequenceDrawsNothingUntilComplete) {
   TerminalScreen screen(10, 5);
   screen.Feed("ab\x1b[2;3");
-  EXPECT_EQ(ScreenLines(screen.console()), Padded({L"ab"}, 5));
-  EXPECT_EQ(screen.console().CursorColumn(), 2);
+  EXPECT_EQ(ScreenLines(screen.Console()), Padded({L"ab"}, 5));
+  EXPECT_EQ(screen.Console().CursorColumn(), 2);
   screen.Feed("HX");
-  EXPECT_EQ(ScreenLines(screen.console()), Padded({L"ab", L"  X"}, 5));
+  EXPECT_EQ(ScreenLines(screen.Console()), Padded({L"ab", L"  X"}, 5));
 }
 
 struct AttrCase {
@@ -304,45 +305,45 @@ TEST(TerminalOutput, Renditions) {
     options.defaultAttr = 0x17;
     TerminalScreen screen(10, 5, options);
     screen.Feed(c.output);
-    EXPECT_EQ(int(screen.console().CellAt(c.column, c.row).attr), int(c.attr));
+    EXPECT_EQ(int(screen.Console().CellAt(c.column, c.row).attr), int(c.attr));
   }
 }
 
 TEST(TerminalOutput, CursorVisibilityFollowsTheChild) {
   TerminalScreen screen(10, 5);
-  screen.console().SetCursorSize(25);
+  screen.Console().SetCursorSize(25);
   screen.Feed("\x1b[?25l");
-  EXPECT_EQ(screen.console().GetCursorSize(), 0);
+  EXPECT_EQ(screen.Console().GetCursorSize(), 0);
   screen.Feed("abc");
-  EXPECT_EQ(screen.console().GetCursorSize(), 0) << "hidden until shown again";
+  EXPECT_EQ(screen.Console().GetCursorSize(), 0) << "hidden until shown again";
   screen.Feed("\x1b[?25h");
-  EXPECT_EQ(screen.console().GetCursorSize(), 25) << "shown at the size it had";
+  EXPECT_EQ(screen.Console().GetCursorSize(), 25) << "shown at the size it had";
 }
 
 TEST(TerminalOutput, ManyLinesInOneChunkAreDrawnOnce) {
   TerminalScreen screen(10, 5);
-  screen.device().ClearRecord();
+  screen.Device().ClearRecord();
   screen.Feed("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8");
   // Batched: no scroll of pixels, one render at the end.
-  EXPECT_TRUE(screen.device().scrolls.empty());
-  ASSERT_EQ(screen.device().renders.size(), 1u);
-  EXPECT_EQ(ScreenLines(screen.console()), (std::vector<std::wstring>{L"4", L"5", L"6", L"7", L"8"}));
-  EXPECT_EQ(screen.console().UpdateDepth(), 0);
+  EXPECT_TRUE(screen.Device().scrolls.empty());
+  ASSERT_EQ(screen.Device().renders.size(), 1u);
+  EXPECT_EQ(ScreenLines(screen.Console()), (std::vector<std::wstring>{L"4", L"5", L"6", L"7", L"8"}));
+  EXPECT_EQ(screen.Console().UpdateDepth(), 0);
 
   // A lone line feed at the end of a chunk scrolls at once.
-  screen.device().ClearRecord();
+  screen.Device().ClearRecord();
   screen.Feed("\n");
-  EXPECT_EQ(screen.device().scrolls.size(), 1u);
+  EXPECT_EQ(screen.Device().scrolls.size(), 1u);
 }
 
 TEST(TerminalOutput, AnotherWriterBetweenChunksMovesTheCursor) {
   TerminalScreen screen(10, 5);
   screen.Feed("0123456789");
   // The cursor is taken from the console when someone else moved it.
-  screen.console().SetCursorPosition(2, 3);
+  screen.Console().SetCursorPosition(2, 3);
   screen.Feed("x");
-  EXPECT_EQ(LineText(screen.console(), 3), L"  x");
-  EXPECT_EQ(LineText(screen.console(), 1), L"");
+  EXPECT_EQ(LineText(screen.Console(), 3), L"  x");
+  EXPECT_EQ(LineText(screen.Console(), 1), L"");
 }
 
 TEST(TerminalOutput, ConsoleOutputPassesNulBytesOn) {
@@ -382,17 +383,17 @@ TEST(TerminalOutput, AlternateScreenRestoresTheScreen) {
   for (const AlternateCase& c : cases) {
     SCOPED_TRACE(c.name);
     TerminalScreen screen(10, 5);
-    FillPattern(screen.console());
-    screen.console().SetCursorPosition(3, 2);
-    const std::vector<Cell> before = Snapshot(screen.console());
+    FillPattern(screen.Console());
+    screen.Console().SetCursorPosition(3, 2);
+    const std::vector<Cell> before = Snapshot(screen.Console());
     screen.Feed(c.chunks);
-    EXPECT_NE(Snapshot(screen.console()), before);
+    EXPECT_NE(Snapshot(screen.Console()), before);
     EXPECT_TRUE(screen.scrolledOff.empty()) << "nothing of the alternate screen is history";
     screen.Feed(c.leave);
-    EXPECT_TRUE(Snapshot(screen.console()) == before);
+    EXPECT_TRUE(Snapshot(screen.Console()) == before);
     if (c.cursorRestored) {
-      EXPECT_EQ(screen.console().CursorColumn(), 3);
-      EXPECT_EQ(screen.console().CursorLine(), 2);
+      EXPECT_EQ(screen.Console().CursorColumn(), 3);
+      EXPECT_EQ(screen.Console().CursorLine(), 2);
     }
   }
 }
@@ -401,31 +402,31 @@ TEST(TerminalOutput, AlternateScreenStartsHomeAnd1049Clears) {
   TerminalScreen screen(10, 5);
   screen.Feed("abc\r\ndef");
   screen.Feed("\x1b[?1049hX");
-  EXPECT_EQ(ScreenLines(screen.console()), Padded({L"X"}, 5));
+  EXPECT_EQ(ScreenLines(screen.Console()), Padded({L"X"}, 5));
   screen.Feed("\x1b[?1049l\x1b[?47hY");
-  EXPECT_EQ(ScreenLines(screen.console()), Padded({L"Ybc", L"def"}, 5));
+  EXPECT_EQ(ScreenLines(screen.Console()), Padded({L"Ybc", L"def"}, 5));
 }
 
 TEST(TerminalOutput, DetachingLeavesTheAlternateScreen) {
   TerminalScreen screen(10, 5);
-  FillPattern(screen.console());
-  screen.console().SetCursorPosition(4, 1);
-  const std::vector<Cell> before = Snapshot(screen.console());
+  FillPattern(screen.Console());
+  screen.Console().SetCursorPosition(4, 1);
+  const std::vector<Cell> before = Snapshot(screen.Console());
   screen.Feed("\x1b[?1049h\x1b[2;2Hfull-screen program");
-  screen.console().DetachTerminal();
-  EXPECT_TRUE(Snapshot(screen.console()) == before);
-  EXPECT_EQ(screen.console().CursorColumn(), 4);
-  EXPECT_EQ(screen.console().CursorLine(), 1);
+  screen.Console().DetachTerminal();
+  EXPECT_TRUE(Snapshot(screen.Console()) == before);
+  EXPECT_EQ(screen.Console().CursorColumn(), 4);
+  EXPECT_EQ(screen.Console().CursorLine(), 1);
 }
 
 TEST(TerminalOutput, DetachingAfterTheScreenShrankKeepsTheCursorOnIt) {
   TerminalScreen screen(40, 20);
-  screen.console().SetCursorPosition(30, 15);
+  screen.Console().SetCursorPosition(30, 15);
   screen.Feed("\x1b[?1049hfull-screen program");
-  screen.console().SetSize(10, 5);
-  screen.console().DetachTerminal();
-  EXPECT_EQ(screen.console().CursorColumn(), 9);
-  EXPECT_EQ(screen.console().CursorLine(), 4);
+  screen.Console().SetSize(10, 5);
+  screen.Console().DetachTerminal();
+  EXPECT_EQ(screen.Console().CursorColumn(), 9);
+  EXPECT_EQ(screen.Console().CursorLine(), 4);
 }
 
 // ---------------------------------------------------------------- scroll-back

@@ -24,6 +24,7 @@ inline std::wstring LineText(const CConsole& console, int line) {
 
 inline std::vector<std::wstring> ScreenLines(const CConsole& console) {
   std::vector<std::wstring> lines;
+  lines.reserve(size_t(console.Lines()));
   for (int l = 0; l < console.Lines(); ++l) lines.push_back(LineText(console, l));
   return lines;
 }
@@ -77,8 +78,8 @@ class TerminalScreen {
   }
   void Feed(const std::string& chunk) { console_.Output(chunk.data(), int(chunk.size())); }
 
-  CConsole& console() { return console_; }
-  HeadlessDevice& device() { return *device_; }
+  CConsole& Console() { return console_; }
+  HeadlessDevice& Device() { return *device_; }
 
   // Lines handed to the scroll-back hook, as text.
   std::vector<std::wstring> scrolledOff;

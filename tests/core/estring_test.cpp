@@ -42,8 +42,8 @@ TEST(Estring, NumberText) {
 
 TEST(Estring, PrintfCutsAt1023Bytes) {
   EXPECT_STREQ(Estring::Printf("%s=%d", "x", 5).c_str(), "x=5");
-  std::string long_text(2000, 'q');
-  Estring cut = Estring::Printf("<%s>", long_text.c_str());
+  std::string longText(2000, 'q');
+  Estring cut = Estring::Printf("<%s>", longText.c_str());
   EXPECT_EQ(cut.Length(), 1023);
   EXPECT_EQ(cut.c_str()[0], '<');
   EXPECT_EQ(cut.c_str()[1022], 'q');

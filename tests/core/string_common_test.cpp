@@ -81,7 +81,7 @@ TYPED_TEST(StringCommon, ConstructionForms) {
   EXPECT_EQ(Text(TypeParam(Char('x'), -2)), "");
   TypeParam big(Char('y'), 25);
   EXPECT_EQ(big.Capacity(), 26);
-  TypeParam copy(big);
+  TypeParam copy(big);  // NOLINT(performance-unnecessary-copy-initialization): the copy is what is tested
   EXPECT_EQ(copy.Capacity(), 26);
   EXPECT_EQ(Text(copy), Repeat('y', 25));
   EXPECT_EQ(Text(TypeParam(static_cast<const Char*>(nullptr))), "");

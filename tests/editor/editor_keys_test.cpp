@@ -109,7 +109,7 @@ TEST_F(EditorTest, CtrlQInsertsTheNextKeyLiterally) {
   OpenWith("literal.txt", "\n");
   Key(kCtrlQ);
   Run();
-  EXPECT_NE(TextRow(-1).find(L"\""), std::wstring::npos) << "the status line shows the pending Ctrl+Q";
+  EXPECT_NE(TextRow(-1).find(L'"'), std::wstring::npos) << "the status line shows the pending Ctrl+Q";
   Key(kCtrlA);
   Keys({kCtrlQ, KC_ESC});
   Run();

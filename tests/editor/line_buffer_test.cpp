@@ -197,7 +197,7 @@ TEST(UndoStack, TheThousandAndFirstItemDropsTheOldest) {
   TUndoStack stack;
   for (int i = 0; i < TUndoStack::kLimit + 1; ++i) {
     UndoItem* item = new UndoItem;
-    item->id = uint64_t(i + 1);
+    item->id = uint64_t(i) + 1;
     stack.Push(item);
   }
   EXPECT_EQ(stack.Count(), TUndoStack::kLimit);

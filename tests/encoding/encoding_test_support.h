@@ -42,7 +42,7 @@ inline const char* IconvName(EncodingKind kind) {
 // The text in kind's encoding, by iconv, without a byte order mark.
 inline std::string Encode(EncodingKind kind, const std::wstring& text) {
   iconv_t cd = iconv_open(IconvName(kind), "WCHAR_T");
-  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));  // NOLINT(performance-no-int-to-ptr): iconv_open's failure value
   std::string out;
   char* in = reinterpret_cast<char*>(const_cast<wchar_t*>(text.data()));
   size_t inLeft = text.size() * sizeof(wchar_t);

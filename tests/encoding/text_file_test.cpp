@@ -326,7 +326,7 @@ TEST_F(TextFileTest, LineStartsAcrossBlockBoundaries) {
       }
       std::vector<int64_t> starts;
       uint32_t x = 3;
-      while (bytes.size() < size_t(5 * kBlock)) {
+      while (bytes.size() < 5 * size_t(kBlock)) {
         x = x * 1103515245 + 12345;
         // Never empty: LF followed by an empty CR LF line reads as one break.
         const int length = 1 + int((x >> 16) % 700);
@@ -571,7 +571,7 @@ TEST_F(TextFileTest, ReadAndWriteBackKeepsTheBytes) {
   const std::string kFiles[] = {
       "plain\nlines\n",
       "no final break\r\nhere",
-      "\xEF\xBB\xBF" "marked\r\n\r\n",
+      "\xEF\xBB\xBF" "marked\r\n\r\n",  // NOLINT(bugprone-suspicious-missing-comma): the mark, then the text
       "bad \xE9 bytes \xC3 and \x80\nend\n",
       Bytes({0xFF, 0xFE}) + Encode(EncodingKind::UTF16LE, L"\x0416\U0001F600\r\nx\r\n"),
       Bytes({0xFE, 0xFF}) + Encode(EncodingKind::UTF16BE, L"big\nendian"),

@@ -103,7 +103,7 @@ TEST_F(AttributesTest, OwnerAndGroupAreCheckedByName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    asked.clear();
+    asked_.clear();
     for (int i = 0; i < c.tabs; ++i) Key(KC_TAB);
     Type(c.typed);
     Key(KC_ENTER);
@@ -111,7 +111,7 @@ TEST_F(AttributesTest, OwnerAndGroupAreCheckedByName) {
     Answer({kAnswerOk});
     Change();
     ASSERT_EQ(Messages(), std::vector<std::wstring>{c.message});
-    EXPECT_EQ(asked[0].detail, c.typed);
+    EXPECT_EQ(asked_[0].detail, c.typed);
     EXPECT_EQ(Stat("left/file").st_uid, 0u);
   }
   {
@@ -136,18 +136,18 @@ TEST_F(AttributesTest, AFailureAsksAndCancelKeepsTheDialog) {
   Key(KC_ENTER);
   Answer({kAnswerSkip});  // b points nowhere
   Change();
-  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked_.size(), 1u);
   EXPECT_EQ(Mode("left/a"), mode_t(0700));
   EXPECT_EQ(Mode("left/c"), mode_t(0700));
 
-  asked.clear();
+  asked_.clear();
   Key('x', L'x');
   Key('x', L'x');  // off
   Key(KC_ENTER);
   Key(KC_ESC);
   Answer({kAnswerCancel});
   Change();
-  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked_.size(), 1u);
   EXPECT_EQ(Mode("left/a"), mode_t(0600));
   EXPECT_EQ(Mode("left/c"), mode_t(0700)) << "the entries after a cancel stay as they were";
 }

@@ -101,7 +101,7 @@ TEST_F(ChangeCaseTest, ANameThatIsTakenIsNotReplaced) {
   Key(KC_ENTER);
   Answer({kAnswerSkip});
   Change();
-  ASSERT_EQ(asked.size(), 1u);
+  ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(Read("left/A.txt"), "upper");
   EXPECT_EQ(Read("left/a.txt"), "lower");
 }

@@ -88,7 +88,7 @@ TEST_F(CopyCommandTest, TaggedFilesGoToTheOtherPanelAndLoseTheirTags) {
   EXPECT_EQ(Read("left/a.txt"), "alpha");
   EXPECT_TRUE(TaggedNames(left_).empty());
   EXPECT_EQ(left_.taggedCount, 0);
-  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(asked_.empty());
 }
 
 TEST_F(CopyCommandTest, MoveTakesTheTaggedEntriesAway) {
@@ -191,7 +191,7 @@ TEST_F(CopyCommandTest, AMaskRenamesTheCopies) {
     Copy();
     EXPECT_EQ(Read("right/report.old"), "r");
     EXPECT_EQ(Read("right/archive.old"), "a");
-    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(asked_.empty());
   }
 }
 
@@ -210,7 +210,7 @@ TEST_F(CopyCommandTest, SeveralEntriesNeedAnExistingDirectory) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    asked.clear();
+    asked_.clear();
     ReadPanels();
     Tag(left_, {L"a.txt", L"b.txt"});
     Type(std::wstring(c.destination.begin(), c.destination.end()).c_str());
@@ -291,7 +291,7 @@ TEST_F(CopyCommandTest, TheOverwriteChoiceOfTheDialogHoldsForTheCommand) {
   Copy();
   EXPECT_EQ(Read("right/a.txt"), "new a");
   EXPECT_EQ(Read("right/b.txt"), "new b");
-  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(asked_.empty());
 }
 
 TEST_F(CopyCommandTest, ALinkIsCopiedAsALinkUnlessDereferenced) {

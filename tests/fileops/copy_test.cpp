@@ -28,7 +28,7 @@ TEST_F(CopyTest, AFileKeepsItsDataModeAndModificationTime) {
   EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
   EXPECT_NE(st.st_atim.tv_sec, 900000000) << "the access time is not copied";
   EXPECT_EQ(Read("a.bin"), data);
-  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(asked_.empty());
   EXPECT_TRUE(Temporaries().empty());
 }
 
@@ -80,7 +80,7 @@ TEST_F(CopyTest, LinksAreCopiedAsLinksUnlessDereferenced) {
       char text[256] = {};
       ASSERT_GT(readlink(P(to).c_str(), text, sizeof text - 1), 0);
       char original[256] = {};
-      readlink(P(c.source).c_str(), original, sizeof original - 1);
+      ASSERT_GT(readlink(P(c.source).c_str(), original, sizeof original - 1), 0);
       EXPECT_STREQ(text, original);
     } else if (std::string(c.source) == "dir.link") {
       EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -112,7 +112,7 @@ TEST_F(CopyTest, ATreeKeepsHiddenEntriesLinksModesAndTimes) {
   EXPECT_EQ(Stat("copy/sub/a.txt").st_mode & 07777, 0600u);
   EXPECT_EQ(Stat("copy/sub/a.txt").st_mtim.tv_sec, 1200000000);
   EXPECT_EQ(Stat("copy/sub/deeper").st_mtim.tv_sec, 1100000000);
-  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(asked_.empty());
 }
 
 TEST_F(CopyTest, ADereferencedLinkBackUpTheTreeIsReportedNotFollowed) {
@@ -120,8 +120,8 @@ TEST_F(CopyTest, ADereferencedLinkBackUpTheTreeIsReportedNotFollowed) {
   Link(".", "tree/self");
   Answer({kAnswerSkip});
   EXPECT_EQ(Copy("tree", "copy", kCopyDereference), kResultFailedReported);
-  ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0].message, Westring(ErrorText(ELOOP)).c_str());
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].message, Westring(ErrorText(ELOOP)).c_str());
   EXPECT_EQ(Read("copy/a.txt"), "a");
   EXPECT_FALSE(Exists("copy/self"));
 }
@@ -136,9 +136,9 @@ TEST_F(CopyTest, ATreeMergesIntoAnExistingDirectory) {
   EXPECT_EQ(Read("dest/tree/new.txt"), "new");
   EXPECT_EQ(Read("dest/tree/old.txt"), "old");
   EXPECT_EQ(Read("dest/tree/same.txt"), "from source");
-  ASSERT_EQ(asked.size(), 1u) << "full paths merge without the merge question";
-  EXPECT_EQ(asked[0].message, L"File already exists, Overwrite?");
-  EXPECT_EQ(asked[0].detail, Westring(W("dest/tree/same.txt")).c_str());
+  ASSERT_EQ(asked_.size(), 1u) << "full paths merge without the merge question";
+  EXPECT_EQ(asked_[0].message, L"File already exists, Overwrite?");
+  EXPECT_EQ(asked_[0].detail, Westring(W("dest/tree/same.txt")).c_str());
 }
 
 TEST_F(CopyTest, TheMergeQuestionComesForABareNameAndItsAnswersHold) {
@@ -160,7 +160,7 @@ TEST_F(CopyTest, TheMergeQuestionComesForABareNameAndItsAnswersHold) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ResetCopyCommand();
-    asked.clear();
+    asked_.clear();
     std::filesystem::remove_all(P("dest"));
     Write("d/x.txt", "x");
     MakeDir("dest/d");
@@ -168,8 +168,8 @@ TEST_F(CopyTest, TheMergeQuestionComesForABareNameAndItsAnswersHold) {
     Answer({c.answer});
     EXPECT_EQ(CopyOneFile(L"d", W("dest/d"), 1, 1, nullptr, nullptr, 0), c.result);
     ASSERT_EQ(chdir(saved), 0);
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].message, L"Directory already exists, merge with source?");
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0].message, L"Directory already exists, merge with source?");
     EXPECT_EQ(Exists("dest/d/x.txt"), c.merged);
     EXPECT_EQ(g_copyCommand.mergeAll, c.mergeAll);
   }
@@ -190,14 +190,14 @@ TEST_F(CopyTest, TheOverwriteAnswersDecideThisFileAndTheRest) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ResetCopyCommand();
-    asked.clear();
+    asked_.clear();
     Write("src.txt", "new data");
     Write("dst.txt", "old");
     Answer({c.answer});
     EXPECT_EQ(Copy("src.txt", "dst.txt"), c.result);
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].message, L"File already exists, Overwrite?");
-    EXPECT_EQ(asked[0].answers, kAnswersOkCancelSkipAllNoneAllOlder);
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0].message, L"File already exists, Overwrite?");
+    EXPECT_EQ(asked_[0].answers, kAnswersOkCancelSkipAllNoneAllOlder);
     EXPECT_EQ(Read("dst.txt"), c.overwritten ? "new data" : "old");
     EXPECT_EQ(g_copyCommand.overwriteMode, c.modeAfter);
     EXPECT_TRUE(Temporaries().empty());
@@ -206,7 +206,7 @@ TEST_F(CopyTest, TheOverwriteAnswersDecideThisFileAndTheRest) {
     if (c.modeAfter != kOverwriteAsk) {
       Write("dst.txt", "old");
       EXPECT_EQ(Copy("src.txt", "dst.txt"), 0);
-      EXPECT_EQ(asked.size(), 1u);
+      EXPECT_EQ(asked_.size(), 1u);
       EXPECT_EQ(Read("dst.txt"), c.overwritten ? "new data" : "old");
     }
   }
@@ -234,14 +234,14 @@ TEST_F(CopyTest, IfOlderComparesModificationTimes) {
     EXPECT_EQ(Copy("src.txt", "dst.txt"), 0);
     EXPECT_EQ(Read("dst.txt"), c.overwritten ? "new" : "old");
   }
-  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(asked_.empty());
 }
 
 TEST_F(CopyTest, AllOlderSwitchesToIfOlderAndDecidesTheCurrentFileByItsTimes) {
   for (const bool sourceNewer : {true, false}) {
     SCOPED_TRACE(sourceNewer ? "source newer" : "source older");
     ResetCopyCommand();
-    asked.clear();
+    asked_.clear();
     Write("a.src", "new a");
     Write("a.dst", "old a");
     Write("b.src", "new b");
@@ -256,7 +256,7 @@ TEST_F(CopyTest, AllOlderSwitchesToIfOlderAndDecidesTheCurrentFileByItsTimes) {
     EXPECT_EQ(Read("a.dst"), sourceNewer ? "new a" : "old a");
     EXPECT_EQ(Copy("b.src", "b.dst"), 0);
     EXPECT_EQ(Read("b.dst"), "old b");
-    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked_.size(), 1u);
   }
 }
 
@@ -282,12 +282,12 @@ TEST_F(CopyTest, AFileCannotOverwriteItself) {
     SCOPED_TRACE(c.name);
     ResetCopyCommand();
     g_copyCommand.overwriteMode = c.mode;
-    asked.clear();
+    asked_.clear();
     Answer({c.answer});
     EXPECT_EQ(Copy(c.source, c.destination), c.result);
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].message, L"File cannot overwrite itself");
-    EXPECT_EQ(asked[0].answers, kAnswersOkCancel);
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0].message, L"File cannot overwrite itself");
+    EXPECT_EQ(asked_[0].answers, kAnswersOkCancel);
   }
   EXPECT_EQ(Read("a.txt"), "keep me");
   EXPECT_EQ(Read("real/b.txt"), "keep me too");
@@ -298,11 +298,11 @@ TEST_F(CopyTest, ADirectoryCannotBeCopiedIntoItself) {
   Link("d/sub", "sub.link");
   for (const char* destination : {"d/sub/d", "d", "sub.link/d"}) {
     SCOPED_TRACE(destination);
-    asked.clear();
+    asked_.clear();
     Answer({kAnswerOk});
     EXPECT_EQ(Copy("d", destination), -1);
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].message, L"Directory cannot be copied into itself");
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0].message, L"Directory cannot be copied into itself");
   }
   EXPECT_FALSE(Exists("d/sub/d"));
 }
@@ -312,7 +312,7 @@ TEST_F(CopyTest, DevNullReceivesTheDataWithoutAQuestionAndStays) {
   ASSERT_EQ(stat("/dev/null", &before), 0);
   Write("a.txt", Pattern(100000), 0600);
   EXPECT_EQ(CopyOneFile(W("a.txt"), L"/dev/null", 1, 1, nullptr, nullptr, 0), 0);
-  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(asked_.empty());
   struct stat after;
   ASSERT_EQ(stat("/dev/null", &after), 0);
   EXPECT_TRUE(S_ISCHR(after.st_mode));
@@ -324,8 +324,8 @@ TEST_F(CopyTest, DevNullReceivesTheDataWithoutAQuestionAndStays) {
   Write("d/x.txt", "x");
   Answer({kAnswerSkip});
   EXPECT_EQ(CopyOneFile(W("d"), L"/dev/null", 1, 1, nullptr, nullptr, 0), kResultNotDirectory);
-  ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0].answers, kAnswersRetrySkipCancel);
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].answers, kAnswersRetrySkipCancel);
   ASSERT_EQ(stat("/dev/null", &after), 0);
   EXPECT_TRUE(S_ISCHR(after.st_mode));
   EXPECT_EQ(after.st_rdev, before.st_rdev);
@@ -358,7 +358,7 @@ TEST_F(CopyTest, AFailedWriteLeavesTheOldDestinationAndNoPartialFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    asked.clear();
+    asked_.clear();
     std::filesystem::remove(P("dst.bin"));
     Write("src.bin", data);
     if (c.existing) Write("dst.bin", "precious old contents");
@@ -367,8 +367,8 @@ TEST_F(CopyTest, AFailedWriteLeavesTheOldDestinationAndNoPartialFile) {
     Answer({c.answer});
     EXPECT_EQ(Copy("src.bin", "dst.bin"), c.result);
     g_fileOpsFaults.failWriteAfter = -1;
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].message, L"No room for");
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0].message, L"No room for");
     if (c.existing)
       EXPECT_EQ(Read("dst.bin"), "precious old contents");
     else
@@ -383,13 +383,13 @@ TEST_F(CopyTest, RetryAfterAnErrorCopiesAgain) {
   Write("dst.bin", "old");
   g_copyCommand.overwriteMode = kOverwriteAlways;
   g_fileOpsFaults.failWriteAfter = 4096;
-  onAnswer = [](int answer) {
+  onAnswer_ = [](int answer) {
     if (answer == kAnswerRetry) g_fileOpsFaults.failWriteAfter = -1;  // the disk has room again
   };
   Answer({kAnswerRetry});
   EXPECT_EQ(Copy("src.bin", "dst.bin"), 0);
   EXPECT_EQ(Read("dst.bin"), data);
-  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked_.size(), 1u);
   EXPECT_TRUE(Temporaries().empty());
 }
 
@@ -441,7 +441,7 @@ TEST_F(CopyTest, EscAndBreakStopACopyAndLeaveNothingHalfWritten) {
     g_operationState = kOperationIdle;
     g_interruptFlag = 0;
   }
-  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(asked_.empty());
 }
 
 TEST_F(CopyTest, AFileOpenForWritingIsAskedAbout) {
@@ -463,7 +463,7 @@ TEST_F(CopyTest, AFileOpenForWritingIsAskedAbout) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ResetCopyCommand();
-    asked.clear();
+    asked_.clear();
     std::filesystem::remove(P("a.copy"));
     std::filesystem::remove(P("b.copy"));
     Write("a.txt", "a");
@@ -472,16 +472,16 @@ TEST_F(CopyTest, AFileOpenForWritingIsAskedAbout) {
     ASSERT_TRUE(writerA.IsOpen() && writerB.IsOpen());
     Answer({c.answer});
     EXPECT_EQ(Copy("a.txt", "a.copy"), c.result);
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].message, L"File is open for writing, copy anyway?");
-    EXPECT_EQ(asked[0].detail, Westring(W("a.txt")).c_str());
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0].message, L"File is open for writing, copy anyway?");
+    EXPECT_EQ(asked_[0].detail, Westring(W("a.txt")).c_str());
     EXPECT_EQ(Exists("a.copy"), c.copied);
     EXPECT_EQ(g_copyCommand.openFilePolicy, c.policyAfter);
     if (c.result < 0) continue;
 
     if (c.nextAsked) Answer({kAnswerSkip});
     const int next = Copy("b.txt", "b.copy");
-    EXPECT_EQ(asked.size(), c.nextAsked ? 2u : 1u);
+    EXPECT_EQ(asked_.size(), c.nextAsked ? 2u : 1u);
     EXPECT_EQ(Exists("b.copy"), c.nextCopied);
     EXPECT_EQ(next, c.policyAfter < 0 ? kResultOpenForWriting : 0);
   }
@@ -494,7 +494,7 @@ TEST_F(CopyTest, OpenForWritingIsNotAskedWhenItCannotBeOrNeedNotBe) {
   ASSERT_TRUE(writer.IsOpen());
   EXPECT_EQ(Copy("closed.txt", "closed.copy"), 0) << "nobody writes it";
   EXPECT_EQ(Copy("held.txt", "held.copy", kCopyEvenIfOpen), 0) << "the flag says copy anyway";
-  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(asked_.empty());
 
   // A user who neither owns the file nor may take leases cannot tell: the
   // copy goes ahead rather than refusing on a guess.
@@ -521,18 +521,18 @@ TEST_F(CopyTest, ADirectoryDoesNotReplaceAFileUntilItIsCopied) {
   // Cancel inside the tree: the old file comes back.
   Answer({kAnswerOk});
   g_fileOpsFaults.failWriteAfter = 0;
-  onAnswer = [this](int answer) {
-    if (answer == kAnswerOk) answersToGive.push_back(kAnswerCancel);  // then "No room for": Cancel
+  onAnswer_ = [this](int answer) {
+    if (answer == kAnswerOk) answersToGive_.push_back(kAnswerCancel);  // then "No room for": Cancel
   };
   EXPECT_EQ(Copy("tree", "dest"), -1);
   EXPECT_EQ(Read("dest"), "a file where the directory goes");
   EXPECT_TRUE(Temporaries().empty());
-  ASSERT_EQ(asked.size(), 2u);
-  EXPECT_EQ(asked[0].message, L"File already exists, Overwrite?");
+  ASSERT_EQ(asked_.size(), 2u);
+  EXPECT_EQ(asked_[0].message, L"File already exists, Overwrite?");
 
   // Approved and complete: the directory takes the place.
   g_fileOpsFaults.failWriteAfter = -1;
-  onAnswer = nullptr;
+  onAnswer_ = nullptr;
   Answer({kAnswerOk});
   EXPECT_EQ(Copy("tree", "dest"), 0);
   EXPECT_EQ(Read("dest/b.txt"), "b");

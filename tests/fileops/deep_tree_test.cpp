@@ -162,7 +162,7 @@ TEST_F(DeepTreeTest, CopyAndMoveReachTheBottom) {
       EXPECT_TRUE(Whole("deep"));
     else
       EXPECT_FALSE(Exists("deep"));
-    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(asked_.empty());
     ASSERT_EQ(std::system(("rm -rf '" + P("deep") + "' '" + P("to") + "'").c_str()), 0);
   }
 }
@@ -172,7 +172,7 @@ TEST_F(DeepTreeTest, DeleteRemovesEveryLevel) {
   Write("deep/descript.ion", "file.txt described\r\n");
   EXPECT_EQ(DeleteDirectory(W("deep")), 1);
   EXPECT_FALSE(Exists("deep"));
-  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(asked_.empty());
 }
 
 TEST_F(DeepTreeTest, EscMidwayLeavesTheSourceWhole) {
@@ -201,7 +201,7 @@ TEST_F(DeepTreeTest, EscMidwayLeavesTheSourceWhole) {
   EXPECT_EQ(inSource + inCopy, kDepth + 1);
   EXPECT_GT(inSource, 0);
   EXPECT_GT(inCopy, 0);
-  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(asked_.empty());
 }
 
 TEST_F(DeepTreeTest, AFailedMoveKeepsWhatWasNotMoved) {
@@ -210,8 +210,8 @@ TEST_F(DeepTreeTest, AFailedMoveKeepsWhatWasNotMoved) {
   g_fileOpsFaults.failWriteAfter = kBottomBytes / 2;  // only the bottom file is that large
   Answer({kAnswerSkip});
   EXPECT_EQ(MoveEntry(W("deep"), W("moved"), 1, 1, nullptr, nullptr, 0), kResultFailedReported);
-  ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0].message, L"No room for");
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].message, L"No room for");
   // Every file but the bottom one went; the bottom one stays, whole, and
   // so does every directory above it.
   int levels = Descend("deep", [&](int level, int fd) {

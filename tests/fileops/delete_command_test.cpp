@@ -80,8 +80,8 @@ TEST_F(DeleteCommandTest, BitsZeroOneAndTwoRemoveEveryQuestion) {
   EXPECT_FALSE(Exists("left/a.txt"));
   EXPECT_FALSE(Exists("left/tree"));
   EXPECT_TRUE(Exists("left/kept.txt"));
-  EXPECT_TRUE(asked.empty());
-  EXPECT_TRUE(treeQuestions.empty());
+  EXPECT_TRUE(asked_.empty());
+  EXPECT_TRUE(treeQuestions_.empty());
 }
 
 TEST_F(DeleteCommandTest, ATreeWantsTheTypedWord) {
@@ -118,7 +118,7 @@ TEST_F(DeleteCommandTest, AnEmptyDirectoryNeedsNoTreeQuestion) {
   Delete();
   EXPECT_FALSE(Exists("left/empty"));
   EXPECT_FALSE(Exists("left/only-description"));
-  EXPECT_TRUE(treeQuestions.empty());
+  EXPECT_TRUE(treeQuestions_.empty());
 }
 
 TEST_F(DeleteCommandTest, EntriesThatWereNotDeletedStayTagged) {
@@ -139,7 +139,7 @@ TEST_F(DeleteCommandTest, EntriesThatWereNotDeletedStayTagged) {
     DeleteFiles(left_);
     int bits = 0;
     if (TaggedNames(left_) == std::vector<std::wstring>{L"roots.txt"}) bits |= 1;
-    if (asked.size() == 1 && answersToGive.empty()) bits |= 2;
+    if (asked_.size() == 1 && answersToGive_.empty()) bits |= 2;
     return bits;
   });
   EXPECT_EQ(status, 3) << "1: only roots.txt stays tagged, 2: one question";

@@ -35,17 +35,17 @@ TEST_F(DeleteTest, TheWindowFollowsTheMode) {
     EXPECT_EQ(DeleteFile(Westring(), kDeleteFinish), 0);
     EXPECT_FALSE(ScreenContains(L"Deleting the file"));
   }
-  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(asked_.empty());
 }
 
 TEST_F(DeleteTest, AMissingFileIsReportedUnlessQuiet) {
   EXPECT_EQ(DeleteFile(W("missing"), kDeleteQuiet), 0);
   EXPECT_EQ(DeleteFile(W("descript.ion"), kDeleteOneOfMany), 0);
-  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(asked_.empty());
   Answer({kAnswerOk});
   EXPECT_EQ(DeleteFile(W("missing"), kDeleteSingle), 0);
-  ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0].message, L"File not found");
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].message, L"File not found");
   Answer({kAnswerCancel});
   EXPECT_EQ(DeleteFile(W("missing"), kDeleteOneOfMany), -1);
 }
@@ -96,9 +96,9 @@ TEST_F(DeleteTest, TheButtonFormAndAllTrees) {
 
 TEST_F(DeleteTest, OnlyTheOutermostTreeIsAskedAbout) {
   MakeTree("tree");
-  treeAnswers.push_back('y');
+  treeAnswers_.push_back('y');
   EXPECT_EQ(DeleteDirectory(W("tree")), 1);
-  EXPECT_EQ(treeQuestions, std::vector<bool>{true});
+  EXPECT_EQ(treeQuestions_, std::vector<bool>{true});
   EXPECT_FALSE(Exists("tree"));
 }
 
@@ -110,8 +110,8 @@ TEST_F(DeleteTest, ConfirmationBitsRemoveEveryQuestion) {
   EXPECT_EQ(DeleteFile(W("file.txt"), kDeleteOneOfMany), 1);
   EXPECT_FALSE(Exists("tree"));
   EXPECT_FALSE(Exists("file.txt"));
-  EXPECT_TRUE(treeQuestions.empty());
-  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(treeQuestions_.empty());
+  EXPECT_TRUE(asked_.empty());
 }
 
 TEST_F(DeleteTest, AnEmptyDescriptionFileDoesNotMakeADirectoryATree) {
@@ -121,12 +121,12 @@ TEST_F(DeleteTest, AnEmptyDescriptionFileDoesNotMakeADirectoryATree) {
   EXPECT_EQ(DeleteDirectory(W("empty")), 1);
   EXPECT_FALSE(Exists("only"));
   EXPECT_FALSE(Exists("empty"));
-  EXPECT_TRUE(treeQuestions.empty());
+  EXPECT_TRUE(treeQuestions_.empty());
 
   Write("described/descript.ion", "gone.txt was here\r\n");
-  treeAnswers.push_back('y');
+  treeAnswers_.push_back('y');
   EXPECT_EQ(DeleteDirectory(W("described")), 1);
-  EXPECT_EQ(treeQuestions.size(), 1u);
+  EXPECT_EQ(treeQuestions_.size(), 1u);
   EXPECT_FALSE(Exists("described"));
 }
 
@@ -153,7 +153,7 @@ TEST_F(DeleteTest, AFilterLeavesTheDirectoryWithWhatItDidNotMatch) {
   EXPECT_FALSE(Exists("tree/sub"));
   EXPECT_TRUE(Exists("tree/b.log"));
   EXPECT_EQ(Read("tree/descript.ion"), "b.log stays\r\n") << "it lists exactly what is left";
-  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(asked_.empty());
 }
 
 TEST_F(DeleteTest, FilesDeletedOneOfManyLoseTheirLinesByTheFinish) {
@@ -174,17 +174,17 @@ TEST_F(DeleteTest, ALinkIsNoDirectoryToEmpty) {
   g_settings.confirmations = kConfirmDeleteTree;
   Answer({kAnswerOk});
   EXPECT_EQ(DeleteDirectory(W("link")), 0);
-  ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0].message, L"Directory does not exist, cannot delete");
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].message, L"Directory does not exist, cannot delete");
   EXPECT_TRUE(Exists("target/sub/deeper/c.txt")) << "what the link leads to stays";
 }
 
 TEST_F(DeleteTest, AMissingDirectoryIsReported) {
   Answer({kAnswerOk});
   EXPECT_EQ(DeleteDirectory(W("missing")), 0);
-  ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0].message, L"Directory does not exist, cannot delete");
-  EXPECT_EQ(asked[0].answers, kAnswersOk);
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].message, L"Directory does not exist, cannot delete");
+  EXPECT_EQ(asked_[0].answers, kAnswersOk);
   EXPECT_EQ(DeleteDirectory(L"."), 0);
 }
 

@@ -37,13 +37,13 @@ TEST_F(DirectoryStackTest, EveryLevelIsItselfAgainOnTheWayUp) {
   std::string relative = "top";
   MakeDir(relative);
   for (int level = 0; level < kLevels; ++level) {
-    const std::string name = "l" + std::to_string(level);
+    const std::string child = "/l" + std::to_string(level);
     if (level == kLinked) {
       MakeDir("elsewhere");
-      Link(P("elsewhere"), relative + "/" + name);
+      Link(P("elsewhere"), relative + child);
       relative = "elsewhere";
     } else {
-      relative += "/" + name;
+      relative += child;
       MakeDir(relative);
     }
   }

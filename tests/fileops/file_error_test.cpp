@@ -35,15 +35,15 @@ TEST_F(ReportFileErrorTest, ShowsTheTableEntryForTheCode) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
-    asked.clear();
+    asked_.clear();
     Answer({kAnswerSkip});
     int code = c.code;
     EXPECT_FALSE(ReportFileError(code, L"/first", c.second));
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].message, c.message);
-    EXPECT_EQ(asked[0].detail, c.shownPath);
-    EXPECT_EQ(asked[0].answers, c.buttons);
-    EXPECT_TRUE(asked[0].error);
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0].message, c.message);
+    EXPECT_EQ(asked_[0].detail, c.shownPath);
+    EXPECT_EQ(asked_[0].answers, c.buttons);
+    EXPECT_TRUE(asked_[0].error);
   }
 }
 

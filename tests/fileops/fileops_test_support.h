@@ -47,24 +47,24 @@ class FileOpsTest : public ConsoleTest {
     g_interruptFlag = 0;
     g_fileOpsPrompts.ask = [this](const Westring& message, const Westring& detail, const TButtonDef* answers,
                                   bool error) {
-      asked.push_back({message.c_str(), detail.c_str(), answers, error});
-      if (answersToGive.empty()) {
+      asked_.push_back({message.c_str(), detail.c_str(), answers, error});
+      if (answersToGive_.empty()) {
         ADD_FAILURE() << "unexpected question: " << Utf8(message) << " / " << Utf8(detail);
         return kAnswerCancel;
       }
-      const int answer = answersToGive.front();
-      answersToGive.pop_front();
-      if (onAnswer) onAnswer(answer);
+      const int answer = answersToGive_.front();
+      answersToGive_.pop_front();
+      if (onAnswer_) onAnswer_(answer);
       return answer;
     };
     g_fileOpsPrompts.confirmTree = [this](const Westring& path, bool typedWord) {
-      treeQuestions.push_back(typedWord);
-      if (treeAnswers.empty()) {
+      treeQuestions_.push_back(typedWord);
+      if (treeAnswers_.empty()) {
         ADD_FAILURE() << "unexpected tree question: " << Utf8(path);
         return int('n');
       }
-      const int answer = treeAnswers.front();
-      treeAnswers.pop_front();
+      const int answer = treeAnswers_.front();
+      treeAnswers_.pop_front();
       return answer;
     };
   }
@@ -127,7 +127,7 @@ class FileOpsTest : public ConsoleTest {
     return data;
   }
 
-  void Answer(std::initializer_list<int> answers) { answersToGive.insert(answersToGive.end(), answers); }
+  void Answer(std::initializer_list<int> answers) { answersToGive_.insert(answersToGive_.end(), answers); }
   bool ScreenContains(const std::wstring& text) const {
     for (int line = 0; line < console_.Lines(); ++line)
       if (Row(line).find(text) != std::wstring::npos) return true;
@@ -139,11 +139,11 @@ class FileOpsTest : public ConsoleTest {
   static int RunAsNobody(const std::function<int()>& body) { return ::RunAsNobody(body); }
   void GiveToNobody(const std::string& relative) const { ASSERT_EQ(lchown(P(relative).c_str(), 65534, 65534), 0); }
 
-  std::vector<AskedQuestion> asked;
-  std::deque<int> answersToGive;
-  std::function<void(int answer)> onAnswer;
-  std::vector<bool> treeQuestions;
-  std::deque<int> treeAnswers;
+  std::vector<AskedQuestion> asked_;
+  std::deque<int> answersToGive_;
+  std::function<void(int answer)> onAnswer_;
+  std::vector<bool> treeQuestions_;
+  std::deque<int> treeAnswers_;
   TempDir dir_;
   std::string root_ = dir_.Path();  // a test may move it to another file system
 };

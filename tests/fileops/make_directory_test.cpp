@@ -60,7 +60,7 @@ TEST_F(MakeDirectoryTest, TheDirectoryIsMadeAndBecomesTheCursorsTarget) {
   ReReadPanel(left_, 20);
   EXPECT_TRUE(PlaceCursorOnPath(left_, result.cursorPath));
   EXPECT_EQ(CurrentName(left_), L"fresh");
-  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(asked_.empty());
 }
 
 TEST_F(MakeDirectoryTest, ATakenNameIsReported) {
@@ -76,11 +76,11 @@ TEST_F(MakeDirectoryTest, ATakenNameIsReported) {
   ReadPanels();
   for (const Case& c : cases) {
     SCOPED_TRACE(Utf8(c.typed));
-    asked.clear();
+    asked_.clear();
     Answer({kAnswerOk});
     EXPECT_FALSE(Make(c.typed).ran);
     ASSERT_EQ(Messages(), std::vector<std::wstring>{c.message});
-    EXPECT_EQ(asked[0].detail, Left(Utf8(c.typed)));
+    EXPECT_EQ(asked_[0].detail, Left(Utf8(c.typed)));
   }
   EXPECT_EQ(Read("left/file"), "x");
 }

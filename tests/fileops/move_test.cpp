@@ -59,7 +59,7 @@ TEST_F(MoveTest, ARenameInPlaceKeepsTheFileItself) {
   EXPECT_FALSE(Exists("old name.txt"));
   EXPECT_EQ(Read("new name.txt"), "data");
   EXPECT_EQ(Stat("new name.txt").st_ino, inode);
-  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(asked_.empty());
 }
 
 TEST_F(MoveTest, ADirectoryMovesWholeAndMergesIntoAnExistingOne) {
@@ -77,8 +77,8 @@ TEST_F(MoveTest, ADirectoryMovesWholeAndMergesIntoAnExistingOne) {
   EXPECT_EQ(Read("moved/sub/b.txt"), "b");
   EXPECT_EQ(Read("moved/sub/c.txt"), "c");
   EXPECT_FALSE(Exists("tree"));
-  ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0].message, L"File already exists, Overwrite?");
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].message, L"File already exists, Overwrite?");
 }
 
 TEST_F(MoveTest, AMergeKeepsTheSourceOfWhatWasSkipped) {
@@ -105,20 +105,20 @@ TEST_F(MoveTest, MovingOntoAFileAsksAndNeverLosesEither) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    asked.clear();
+    asked_.clear();
     Write("src.txt", "new");
     Write("dst.txt", "old");
     Answer({c.answer});
     EXPECT_EQ(Move("src.txt", "dst.txt"), c.result);
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].message, L"File already exists, Overwrite?");
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0].message, L"File already exists, Overwrite?");
     EXPECT_EQ(Read("dst.txt"), c.replaced ? "new" : "old");
     EXPECT_EQ(Exists("src.txt"), !c.replaced);
   }
   Write("same.txt", "same");
   Answer({kAnswerOk});
   EXPECT_EQ(Move("same.txt", "same.txt"), 0);
-  EXPECT_EQ(asked.back().message, L"File cannot overwrite itself");
+  EXPECT_EQ(asked_.back().message, L"File cannot overwrite itself");
   EXPECT_EQ(Read("same.txt"), "same");
 }
 
@@ -126,8 +126,8 @@ TEST_F(MoveTest, ADirectoryCannotMoveIntoItself) {
   Write("d/sub/x", "x");
   Answer({kAnswerOk});
   EXPECT_EQ(Move("d", "d/sub/d"), -1);
-  ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0].message, L"Directory cannot be copied into itself");
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].message, L"Directory cannot be copied into itself");
   EXPECT_EQ(Read("d/sub/x"), "x");
 }
 
@@ -142,7 +142,7 @@ TEST_F(MoveTest, MovingToDevNullWritesIntoItAndDeletesOnlyTheSource) {
   EXPECT_TRUE(S_ISCHR(after.st_mode));
   EXPECT_EQ(after.st_rdev, before.st_rdev);
   EXPECT_EQ(after.st_mode, before.st_mode);
-  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(asked_.empty());
 }
 
 TEST_F(MoveTest, WhenRenameSaysOtherFileSystemItCopiesThenDeletes) {
@@ -212,7 +212,7 @@ TEST_F(CrossDeviceMoveTest, AFailedCopyKeepsTheSource) {
   EXPECT_FALSE(Exists("tree/a.txt")) << "the one that was copied went";
   EXPECT_EQ(ReadOther("tree/a.txt"), "a");
   EXPECT_FALSE(ExistsOther("tree/b.txt"));
-  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked_.size(), 2u);
 }
 
 TEST_F(CrossDeviceMoveTest, AnExistingDestinationGetsTheQuestion) {
@@ -226,7 +226,7 @@ TEST_F(CrossDeviceMoveTest, AnExistingDestinationGetsTheQuestion) {
   EXPECT_EQ(MoveEntry(W("src.txt"), O("src.txt"), 1, 1, nullptr, nullptr, 0), 0);
   EXPECT_EQ(ReadOther("src.txt"), "new");
   EXPECT_FALSE(Exists("src.txt"));
-  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked_.size(), 2u);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ class PanelCommandTest : public FileOpsTest {
   // The questions asked so far, as their messages.
   std::vector<std::wstring> Messages() const {
     std::vector<std::wstring> messages;
-    for (const AskedQuestion& q : asked) messages.push_back(q.message);
+    for (const AskedQuestion& q : asked_) messages.push_back(q.message);
     return messages;
   }
 

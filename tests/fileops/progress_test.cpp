@@ -49,7 +49,7 @@ TEST_F(ProgressWindowTest, ShowsNamesCountAndAFullBarAndLeavesNoTrace) {
   Win* window = progress.Window();
   ASSERT_NE(window, nullptr);
   const int width = window->ClientWidth() - 3;
-  EXPECT_EQ(Row(window->ClientTop() + 5).substr(size_t(window->ClientLeft() + 1), size_t(width)),
+  EXPECT_EQ(Row(window->ClientTop() + 5).substr(size_t(window->ClientLeft()) + 1, size_t(width)),
             std::wstring(size_t(width), wchar_t(0x2588)));
 
   Write("second.bin", "x");
@@ -72,7 +72,7 @@ TEST_F(ProgressWindowTest, AHalfDoneBarIsHalfFull) {
   Win* window = progress.Window();
   ASSERT_NE(window, nullptr);
   const int width = window->ClientWidth() - 3;
-  const std::wstring bar = Row(window->ClientTop() + 5).substr(size_t(window->ClientLeft() + 1), size_t(width));
+  const std::wstring bar = Row(window->ClientTop() + 5).substr(size_t(window->ClientLeft()) + 1, size_t(width));
   const int filled = int(std::count(bar.begin(), bar.end(), wchar_t(0x2588)));
   EXPECT_EQ(filled, width / 2);
   EXPECT_EQ(int(std::count(bar.begin(), bar.end(), wchar_t(0x2591))), width - filled);

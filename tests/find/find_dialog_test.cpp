@@ -77,6 +77,7 @@ class FindDialogTest : public ConsoleTest {
     TFoundFiles& found = FoundFiles();
     std::lock_guard<std::mutex> hold(found.lock);
     std::vector<std::string> names;
+    names.reserve(size_t(found.records.Count()));
     for (int i = 0; i < found.records.Count(); ++i)
       names.push_back(Utf8(Westring(found.records.At(i)->name)).substr(dir_.Path().size() + 1));
     return names;

@@ -23,6 +23,7 @@ class MultiReplaceTest : public ::testing::Test {
   TReplaceOutcome Replace(const std::vector<std::string>& names, const wchar_t* text, const wchar_t* replacement,
                           bool caseSensitive = false, bool wholeWord = false, int codePage = 0) {
     std::vector<Westring> paths;
+    paths.reserve(names.size());
     for (const std::string& name : names) paths.push_back(dir_.Wide(name));
     TReplaceRequest request;
     request.text = Westring(text);

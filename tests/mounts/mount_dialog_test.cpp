@@ -128,6 +128,7 @@ class MountDialogTest : public UiTest {
   }
   std::vector<std::wstring> Screen() const {
     std::vector<std::wstring> rows;
+    rows.reserve(size_t(console_.Lines()));
     for (int line = 0; line < console_.Lines(); ++line) rows.push_back(Row(line));
     return rows;
   }

@@ -85,6 +85,7 @@ class MountListTest : public ::testing::Test {
   Estring Table() const { return Estring((dir_ / "mtab").c_str()); }
   static std::vector<std::string> Points(const CMountPointList& list) {
     std::vector<std::string> points;
+    points.reserve(size_t(list.Count()));
     for (int i = 0; i < list.Count(); ++i) points.push_back(Utf8(list.At(i)->mountPoint));
     return points;
   }

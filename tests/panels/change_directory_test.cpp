@@ -17,6 +17,7 @@ namespace {
 
 std::vector<std::wstring> History() {
   std::vector<std::wstring> paths;
+  paths.reserve(size_t(DirectoryHistory().Count()));
   for (int i = 0; i < DirectoryHistory().Count(); ++i) paths.emplace_back(DirectoryHistory().At(i)->c_str());
   return paths;
 }

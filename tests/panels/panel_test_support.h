@@ -10,6 +10,7 @@
 
 inline std::vector<std::wstring> Names(const Panel& panel) {
   std::vector<std::wstring> names;
+  names.reserve(size_t(panel.entries.Count()));
   for (int i = 0; i < panel.entries.Count(); ++i) names.emplace_back(panel.entries.At(i)->name);
   return names;
 }

@@ -9,6 +9,7 @@ namespace {
 
 std::vector<std::wstring> Parts(const CPathParts& parts) {
   std::vector<std::wstring> out;
+  out.reserve(size_t(parts.Count()));
   for (int i = 0; i < parts.Count(); ++i) out.emplace_back(parts.At(i)->c_str());
   return out;
 }

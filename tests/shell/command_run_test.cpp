@@ -195,15 +195,15 @@ TEST_F(CommandRunTest, AFloodOfOutputEndsAsIfDrawnByteByByte) {
   ASSERT_EQ(Run("cat '" + file + "'"), 0);
 
   TerminalScreen bytes(console_.Columns(), console_.Lines());
-  bytes.console().SetCursorPosition(0, console_.Lines() - 1);
+  bytes.Console().SetCursorPosition(0, console_.Lines() - 1);
   for (char c : text) bytes.Feed(c == '\n' ? std::string("\r\n") : std::string(1, c));
-  bytes.console().DetachTerminal();
+  bytes.Console().DetachTerminal();
   ASSERT_EQ(scrolled.size(), bytes.scrolledOff.size());
   EXPECT_TRUE(scrolled == bytes.scrolledOff);
-  EXPECT_TRUE(Snapshot(console_) == Snapshot(bytes.console()));
-  EXPECT_EQ(ScreenLines(console_), ScreenLines(bytes.console()));
-  EXPECT_EQ(console_.CursorColumn(), bytes.console().CursorColumn());
-  EXPECT_EQ(console_.CursorLine(), bytes.console().CursorLine());
+  EXPECT_TRUE(Snapshot(console_) == Snapshot(bytes.Console()));
+  EXPECT_EQ(ScreenLines(console_), ScreenLines(bytes.Console()));
+  EXPECT_EQ(console_.CursorColumn(), bytes.Console().CursorColumn());
+  EXPECT_EQ(console_.CursorLine(), bytes.Console().CursorLine());
 }
 
 TEST_F(CommandRunTest, UnknownProgramsGoToTheShell) {

@@ -71,9 +71,12 @@ class HistoryDialogs : public UiTest {
     ranDry_ = false;
   }
 
+  const Cell& CellOf(const std::vector<Cell>& screen, int column, int line) const {
+    return screen[size_t(line) * size_t(console_.Columns()) + size_t(column)];
+  }
   std::wstring Text(const std::vector<Cell>& screen, int line) const {
     std::wstring text;
-    for (int c = 0; c < console_.Columns(); ++c) text += screen[size_t(line * console_.Columns() + c)].ch;
+    for (int c = 0; c < console_.Columns(); ++c) text += CellOf(screen, c, line).ch;
     return text;
   }
   bool Seen(const wchar_t* text) const {
@@ -94,7 +97,7 @@ class HistoryDialogs : public UiTest {
       f.width = int(row.find(kTopRight, left)) - f.left + 1;
     }
     for (int l = f.top + 1; f.top >= 0 && l < console_.Lines(); ++l)
-      if (screen[size_t(l * console_.Columns() + f.left)].ch == kBottomLeft) f.height = l - f.top + 1;
+      if (CellOf(screen, f.left, l).ch == kBottomLeft) f.height = l - f.top + 1;
     return f;
   }
 
@@ -235,6 +238,7 @@ TEST_F(HistoryDialogs, DelRemovesACommandFromTheHistoryAndTheFile) {
     bool separate = false;
     EXPECT_EQ(RunCommandHistoryDialog(command, separate), kCommandHistoryNothing);
     std::vector<std::wstring> left;
+    left.reserve(size_t(History().Commands().Count()));
     for (int i = 0; i < History().Commands().Count(); ++i) left.push_back(Wide(*History().Commands().At(i)));
     EXPECT_EQ(left, c.left);
     EXPECT_EQ(read(), c.fileAfter);
@@ -269,6 +273,7 @@ TEST_F(HistoryDialogs, AnEmptyCommandHistoryShowsNothing) {
 TEST_F(HistoryDialogs, CommandHistorySize) {
   const std::wstring wide(200, L'w');
   std::vector<std::wstring> many;
+  many.reserve(30);
   for (int i = 0; i < 30; ++i) many.push_back(L"cmd" + std::to_wstring(i));
   struct Case {
     const char* name;
@@ -297,9 +302,9 @@ TEST_F(HistoryDialogs, CommandHistorySize) {
     EXPECT_EQ(frame, c.frame);
     // In the narrowest frame the title loses its closing blank.
     EXPECT_NE(Text(screen, frame.top).find(L" History"), std::wstring::npos);
-    EXPECT_EQ(screen[size_t(frame.top * 80 + frame.left)].attr, Colour(kColourMenu));
+    EXPECT_EQ(CellOf(screen, frame.left, frame.top).attr, Colour(kColourMenu));
     // The newest command is selected: the last row of the list.
-    const Cell& selected = screen[size_t((frame.top + frame.height - 2) * 80 + frame.left + 1)];
+    const Cell& selected = CellOf(screen, frame.left + 1, frame.top + frame.height - 2);
     EXPECT_EQ(selected.attr, Colour(kColourMenuHighlight));
     EXPECT_EQ(Text(screen, frame.top + frame.height - 2).substr(size_t(frame.left + 1), 3),
               c.commands.back().substr(0, 3));
@@ -331,6 +336,7 @@ TEST_F(HistoryDialogs, DirectoryHistory) {
 TEST_F(HistoryDialogs, DirectoryHistorySize) {
   const std::wstring longPath = L"/" + std::wstring(100, L'p');
   std::vector<std::wstring> many;
+  many.reserve(40);
   for (int i = 0; i < 40; ++i) many.push_back(L"/d" + std::to_wstring(i));
   struct Case {
     const char* name;
@@ -423,6 +429,7 @@ TEST_F(HistoryDialogs, ACommittedFieldAddsItsEntry) {
     dialog.Add<StringField>(1, 1, kNewGroup, &variable, 10, 100, c.kind);
     dialog.CommitAll();
     std::vector<std::wstring> list;
+    list.reserve(size_t(History().Field(2)->Count()));
     for (int i = 0; i < History().Field(2)->Count(); ++i) list.push_back(Wide(*History().Field(2)->At(i)));
     EXPECT_EQ(list, c.list);
   }

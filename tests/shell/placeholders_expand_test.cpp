@@ -257,7 +257,7 @@ TEST_F(PlaceholderTest, ListFileHoldsOneQuotedNamePerLine) {
   leftDir_.File("line\nbreak.txt");
   ReadPanels();
   Tag(left_, {L"a.txt", kHostile, L"line\nbreak.txt"});
-  messagesExpected = true;
+  messagesExpected_ = true;
   const std::wstring command = Expand(L"xargs -a !@");
   ASSERT_EQ(command.rfind(L"xargs -a '", 0), 0u);
   const std::vector<std::string> words = ShellWords(Utf8(command.substr(9)));
@@ -268,8 +268,8 @@ TEST_F(PlaceholderTest, ListFileHoldsOneQuotedNamePerLine) {
   std::string items = list;
   for (size_t at; (at = items.find("\r\n")) != std::string::npos;) items.replace(at, 2, " ");
   EXPECT_EQ(ShellWords(items), (std::vector<std::string>{"a.txt", Utf8(kHostile)}));
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find("line break"), std::string::npos);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_NE(messages_[0].find("line break"), std::string::npos);
   // A list does not take the tags.
   EXPECT_EQ(TaggedNames(left_).size(), 3u);
   RemoveKeptTemporaries();

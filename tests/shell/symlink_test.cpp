@@ -100,7 +100,7 @@ TEST_F(SymlinkTest, LinksPointToTheirTargetsAbsoluteOrRelative) {
     EXPECT_EQ(LinkText(c.link), c.text);
     EXPECT_EQ(Read(c.link), "data");
   }
-  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(asked_.empty());
 }
 
 TEST_F(SymlinkTest, ARelativeLinkInADirectoryReachedThroughALinkStillFindsItsTarget) {
@@ -116,10 +116,10 @@ TEST_F(SymlinkTest, AFailureAsksAndRetryTriesAgain) {
   Write("left/file", "data");
   Write("right/taken", "in the way");
   Answer({kAnswerRetry});
-  onAnswer = [this](int) { unlink(P("right/taken").c_str()); };
+  onAnswer_ = [this](int) { unlink(P("right/taken").c_str()); };
   EXPECT_TRUE(MakeOneLink(W("right/taken"), W("left/file"), false));
-  ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0].detail, std::wstring(W("right/taken").c_str()));
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].detail, std::wstring(W("right/taken").c_str()));
   EXPECT_EQ(Read("right/taken"), "data");
 }
 

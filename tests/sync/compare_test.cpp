@@ -126,7 +126,7 @@ TEST_F(CompareTest, UnreadableFileStopsTheCompareWithAllTagsCleared) {
                        [](const Westring& a, const Westring& b) { return CompareFileContents(a, b); });
     if (!outcome.stopped) return 1;
     if (!TaggedNames(left_).empty() || !TaggedNames(right_).empty() || left_.taggedCount != 0) return 2;
-    if (asked.size() != 1 || asked[0].detail.find(L"locked") == std::wstring::npos) return 3;
+    if (asked_.size() != 1 || asked_[0].detail.find(L"locked") == std::wstring::npos) return 3;
     return 0;
   });
   EXPECT_EQ(status, 0);

@@ -66,7 +66,7 @@ TEST_F(SynchronizeTest, MergeListsEveryKindInOrderAndCarriesItOut) {
   EXPECT_EQ(result.done, int(expected.size()));
   EXPECT_FALSE(result.stopped);
   EXPECT_TRUE(result.lastSucceeded);
-  EXPECT_TRUE(asked.empty()) << Utf8(asked.front().message);
+  EXPECT_TRUE(asked_.empty()) << Utf8(asked_.front().message);
   EXPECT_EQ(Read("right/missing"), "new file");
   EXPECT_EQ(Read("right/sub/inner"), "inner");
   EXPECT_EQ(Read("right/newer"), "fresh");
@@ -131,7 +131,7 @@ TEST_F(SynchronizeTest, DirectoryIntoItselfIsRefused) {
   Link(P("left"), "link");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    asked.clear();
+    asked_.clear();
     Panel source, destination;
     source.directory = W(c.source);
     destination.directory = W(c.destination);
@@ -162,7 +162,7 @@ TEST_F(SynchronizeTest, AFullDestinationIsAskedAboutAndCancelStopsTheRun) {
   EXPECT_FALSE(result.lastSucceeded);
   EXPECT_EQ(result.done, 0);
   EXPECT_EQ(result.failed, 1);
-  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked_.size(), 2u);
   // Nothing half-written took a name, and the file to update is whole.
   EXPECT_FALSE(Exists("right/a-first"));
   EXPECT_EQ(Read("right/b-second"), "old");

@@ -143,7 +143,7 @@ TEST_F(MessageBoxTest, LayoutAndColours) {
   ErrorBox(ENOENT, Westring(L"/a/rather/long/directory/name/that/goes/on/and/on/and/on/until/it/no/longer/fits/x.txt"));
   const int line = LineWith(L"No such file or directory");
   ASSERT_GE(line, 0);
-  const std::wstring detail = shown_[size_t(line + 1)];
+  const std::wstring detail = shown_[size_t(line) + 1];
   EXPECT_NE(detail.find(L"/a/rather/long/dir"), std::wstring::npos);
   EXPECT_NE(detail.find(L"/name/tha...d/on/until/it/no/longer/fits/x.txt"), std::wstring::npos);
   const int column = int(detail.find(L"/a/rather"));

@@ -52,7 +52,7 @@ class UiTest : public ConsoleTest {
 
   // count cells of a client line of w.
   std::wstring ClientText(const Win& w, int column, int line, int count) const {
-    return Row(w.ClientTop() + line).substr(size_t(w.ClientLeft() + column), size_t(count));
+    return Row(w.ClientTop() + line).substr(size_t(w.ClientLeft()) + size_t(column), size_t(count));
   }
   Attribute ClientAttr(const Win& w, int column, int line) const {
     return console_.CellAt(w.ClientLeft() + column, w.ClientTop() + line).attr;

@@ -75,13 +75,13 @@ class CommandTest : public ConsoleTest {
     ConsoleTest::SetUp();
     ProcessEnvironment().FillFromProcess();
     g_fileOpsPrompts.ask = [this](const Westring& message, const Westring& detail, const TButtonDef*, bool) {
-      messages.push_back(Utf8(message) + (detail.IsEmpty() ? "" : " | " + Utf8(detail)));
-      if (answers.empty()) {
-        if (!messagesExpected) ADD_FAILURE() << "unexpected message: " << messages.back();
+      messages_.push_back(Utf8(message) + (detail.IsEmpty() ? "" : " | " + Utf8(detail)));
+      if (answers_.empty()) {
+        if (!messagesExpected_) ADD_FAILURE() << "unexpected message: " << messages_.back();
         return int(kAnswerCancel);
       }
-      const int answer = answers.front();
-      answers.pop_front();
+      const int answer = answers_.front();
+      answers_.pop_front();
       return answer;
     };
     TReReadHooks hooks;
@@ -122,13 +122,14 @@ class CommandTest : public ConsoleTest {
 
   std::vector<std::wstring> Screen() const {
     std::vector<std::wstring> rows;
+    rows.reserve(size_t(console_.Lines()));
     for (int line = 0; line < console_.Lines(); ++line) rows.push_back(Row(line));
     return rows;
   }
 
-  std::vector<std::string> messages;
-  std::deque<int> answers;
-  bool messagesExpected = false;
+  std::vector<std::string> messages_;
+  std::deque<int> answers_;
+  bool messagesExpected_ = false;
 
   TempDir leftDir_, rightDir_;
   Panel left_, right_;

@@ -40,7 +40,7 @@ EntryPtr FileEntry(const wchar_t* name) { return EntryPtr(NewEntry(name)); }
 class UserMenuFile : public ::testing::Test {
  protected:
   std::string Write(const std::string& name, const std::string& text) {
-    const std::string path = dir_ / name;
+    std::string path = dir_ / name;
     WriteFile(path, text);
     return path;
   }

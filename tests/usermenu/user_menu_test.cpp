@@ -222,7 +222,7 @@ TEST_F(UserMenuTest, SubmenusOpenBesideTheirParent) {
     const size_t sub = row.find(L"s Status");
     ASSERT_NE(sub, std::wstring::npos);
     // Past the parent's right frame line.
-    EXPECT_GT(sub, row.find(L"║", parent));
+    EXPECT_GT(sub, row.find(L'║', parent));
   }
   EXPECT_EQ(rows, 1);
 }
@@ -278,7 +278,7 @@ TEST_F(UserMenuTest, EscAtAPromptRunsNothing) {
   OpenPanels();
   // Keys queued before a command runs would go to that command: the answer
   // is queued when the question waits for it.
-  auto answerWith = [this](std::function<void()> keys) {
+  auto answerWith = [this](const std::function<void()>& keys) {
     auto given = std::make_shared<bool>(false);
     SetIdleHook([this, keys, given] {
       if (*given) return;

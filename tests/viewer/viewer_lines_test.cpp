@@ -198,7 +198,7 @@ TEST_F(ViewerLinesTest, AlignToChar) {
   const int64_t kExpected[] = {0, 1, 1, 3, 4, 4, 4, 7};
   for (int64_t x = 0; x < 8; ++x) EXPECT_EQ(lines.AlignToChar(x), kExpected[x]) << x;
   file.Close();
-  ASSERT_EQ(file.Open(dir_.Put("s.txt", "\xFF\xFE" "a\0b\0")), 0);
+  ASSERT_EQ(file.Open(dir_.Put("s.txt", std::string("\xFF\xFE" "a\0b\0", 6))), 0);
   EXPECT_EQ(lines.AlignToChar(3), 2);
   EXPECT_EQ(lines.AlignToChar(5), 4);
   EXPECT_EQ(lines.AlignToChar(1), 2);  // inside the byte order mark

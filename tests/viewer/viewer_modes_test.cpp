@@ -360,7 +360,7 @@ TEST_F(ViewerModesTest, ColoursInsideALongLineAreThoseOfTheWholeLine) {
               [&] {
                 int wrong = 0;
                 for (int column = 0; column < 79; ++column)
-                  if (AttrAt(column, 1) != expected[size_t(40 + column)]) ++wrong;
+                  if (AttrAt(column, 1) != expected[40 + size_t(column)]) ++wrong;
                 EXPECT_EQ(wrong, 0);
                 Key(KC_ESC);
               }});

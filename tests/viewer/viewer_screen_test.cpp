@@ -298,7 +298,7 @@ TEST_F(ViewerScreenTest, EmptyFile) {
 }
 
 TEST_F(ViewerScreenTest, TabsAndControlCharacters) {
-  const Westring path = dir_.Put("tabs.txt", std::string("a\tb\x07" "c\x08" "d\0e\n", 11));
+  const Westring path = dir_.Put("tabs.txt", std::string("a\tb\x07" "c\x08" "d\0e\n", 10));
   View(path, {[&] {
                 // 7, 8 and NUL are blanks.
                 EXPECT_EQ(TextRow(0), L"a       b c d e");

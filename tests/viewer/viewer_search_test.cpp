@@ -254,8 +254,8 @@ int PlainSearch(const std::wstring& text, size_t start, const std::wstring& what
 // chunks.
 TEST_F(ViewerSearchTest, EveryEncodingAgreesWithAPlainSearch) {
   static const wchar_t* const kTokens[] = {L"ab",      L"cab",     L"abc",  L"AB",   L"Ab",  L"_ab", L"ab_",
-                                           L"1ab",     L"x",       L"word", L"\x2192", L"a\x2192" L"b",
-                                           L"A\x2192" L"B", L"\x043f\x0440\x0438", L"\x041f\x0420\x0418",
+                                           L"1ab",     L"x",       L"word", L"\x2192", L"a\u2192b",
+                                           L"A\u2192B", L"\x043f\x0440\x0438", L"\x041f\x0420\x0418",
                                            L"\x043f\x0420\x0438", L"\U00010428", L" ", L", ", L"\n", L"\t"};
   const struct {
     const char* name;
@@ -269,7 +269,7 @@ TEST_F(ViewerSearchTest, EveryEncodingAgreesWithAPlainSearch) {
       {"UTF-16BE", EncodingKind::UTF16BE, "\xFE\xFF", {std::string("\xD8\x01", 2), std::string("\xDC\x00", 2)}},
       {"UTF-32LE", EncodingKind::UTF32LE, std::string("\xFF\xFE\0\0", 4), {std::string("\0\0\x11\0\0\0\0\0", 8)}},
   };
-  const std::wstring kWhat[] = {L"needle", L"ab", L"a\x2192" L"b", L"\x043f\x0440\x0438", L"\U00010428" L" "};
+  const std::wstring kWhat[] = {L"needle", L"ab", L"a\u2192b", L"\x043f\x0440\x0438", L"\U00010428 "};
   for (const auto& k : kKinds) {
     SCOPED_TRACE(k.name);
     // A rare word a little past the first chunk of characters, with room

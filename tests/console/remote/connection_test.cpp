@@ -69,7 +69,7 @@ class RemoteSession : public ::testing::Test {
   // An executable script that plays the remote command; it writes its
   // process id first, so that a hung test can end it.
   std::string Script(const std::string& body) {
-    const std::string path = dir_ + "/command";
+    std::string path = dir_ + "/command";
     std::ofstream(path) << "#!/bin/sh\necho $$ > '" << dir_ << "/pid'\n" << body << "\n";
     chmod(path.c_str(), 0700);
     return path;

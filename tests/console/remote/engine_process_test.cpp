@@ -82,11 +82,13 @@ class EngineProcess {
       if (strncmp(*e, "HOME=", 5) != 0 && strncmp(*e, "VK_SCREEN_DUMP=", 15) != 0 && strncmp(*e, "DISPLAY=", 8) != 0)
         environment.push_back(*e);
     std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
     for (std::string& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
     const std::string program = EnginePath();
     std::vector<std::string> args = {program, "-l", home_, "-r", home_};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
