@@ -24,7 +24,7 @@ const CellSize kSizes[] = {{4, 8},   {5, 10},  {6, 13},  {7, 14},  {8, 16},  {9,
 
 std::string Describe(wchar_t ch) {
   char buf[32];
-  unsigned c = static_cast<unsigned>(ch);  // NOLINT(bugprone-signed-char-misuse): a whole code point, not a byte
+  unsigned c = static_cast<unsigned>(ch);
   if (c >= 0x800 && c <= 0xFFFF)
     std::snprintf(buf, sizeof buf, "U+%04X %c%c%c", c, 0xE0 | (c >> 12), 0x80 | ((c >> 6) & 0x3F),
                   0x80 | (c & 0x3F));

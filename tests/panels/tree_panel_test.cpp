@@ -206,7 +206,7 @@ class TreeViewTest : public TreePanelTest {
     TConsoleEvent e;
     e.type = TConsoleEvent::kKey;
     e.key = int32_t(code);
-    e.character = int32_t(character);  // NOLINT(bugprone-signed-char-misuse): a whole code point, not a byte
+    e.character = int32_t(character);
     console_.PutEvent(e);
   }
   void Type(const wchar_t* text) {

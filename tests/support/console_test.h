@@ -41,7 +41,7 @@ class TConsoleTest : public ::testing::Test {
     TConsoleEvent e;
     e.type = TConsoleEvent::kKey;
     e.key = int32_t(code);
-    e.character = int32_t(character);  // NOLINT(bugprone-signed-char-misuse): a whole code point, not a byte
+    e.character = int32_t(character);
     e.shift = shift;
     console_.PutEvent(e);
   }
