@@ -116,13 +116,13 @@ std::string FormatDescriptionLine(const std::string& name, const std::string& de
   return (quote ? '"' + name + '"' : name) + ' ' + description;
 }
 
-bool DescribableName(const std::string& name) {
+bool DescribableName(const std::string& name, const std::string& description) {
   // A line feed would end the line inside the name: it would read back as
   // two lines, the second describing some other file.
   if (name.find('\n') != std::string::npos) return false;
   std::string parsed;
   size_t start;
-  return ParseDescriptionLine(FormatDescriptionLine(name, std::string()), &parsed, &start) && parsed == name;
+  return ParseDescriptionLine(FormatDescriptionLine(name, description), &parsed, &start) && parsed == name;
 }
 
 DescriptionContext::DescriptionContext(const Westring& directory) : directory_(fileops::ToBytes(directory)) {}
@@ -160,7 +160,7 @@ bool DescriptionFile::Find(int dir, const std::string& name, std::string* descri
 }
 
 void DescriptionFile::Add(const std::string& name, const std::string& description) {
-  if (!DescribableName(name)) return;
+  if (!DescribableName(name, description)) return;
   changes_[name] = Change{changeCount_++, true, FormatDescriptionLine(name, description)};
 }
 

@@ -46,8 +46,10 @@ class DescriptionContext {
 bool ParseDescriptionLine(const std::string& line, std::string* name, size_t* descriptionStart);
 // The line written for name and description (without the line end).
 std::string FormatDescriptionLine(const std::string& name, const std::string& description);
-// Whether a line written for name reads back as name.
-bool DescribableName(const std::string& name);
+// Whether the line written for name and description reads back as that
+// name: a name that starts with a quote is written bare, and a quote in the
+// description could close it.
+bool DescribableName(const std::string& name, const std::string& description = std::string());
 
 namespace fileops {
 

@@ -43,11 +43,12 @@ Estring LineBytes(const Westring& text) {
 }
 
 // The file line of a command. One whose first 0x19 stands at position 1 or
-// 2 would read back as a field line; a blank in front, which the reader
-// removes from commands, keeps it a command.
+// 2 would be read as a field line (or, after anything but digits, dropped);
+// blanks in front, which the reader removes from commands, push it to
+// position 3 and keep it a command.
 Westring CommandLine(const Westring& command) {
   for (int i = 0; i < command.Length() && i <= 2; ++i)
-    if (command[i] == wchar_t(kFieldSeparator)) return i == 0 ? command : Westring(L" ") + command;
+    if (command[i] == wchar_t(kFieldSeparator)) return i == 0 ? command : Westring(L"  " + (i - 1)) + command;
   return command;
 }
 

@@ -35,22 +35,33 @@ TEST(DescriptionLine, ParsesQuotedAndPlainNames) {
 TEST(DescriptionLine, WrittenNamesReadBackOrAreNotWritten) {
   const struct {
     const char* name;
+    const char* description;
     bool describable;
   } cases[] = {
-      {"plain", true},    {"a b", true},   {"  leading blanks", true}, {"tab\there", true}, {"\"quote-first", true},
-      {"in\"side", true}, {"ends.", true}, {"a \"b", false},           {"\"a\"b", false},
-      {"line\nfeed", false},  // its line would be read as two
+      {"plain", "text", true},
+      {"a b", "text", true},
+      {"  leading blanks", "text", true},
+      {"tab\there", "text", true},
+      {"\"quote-first", "text", true},
+      // Written bare, the quote that opens the name would close at the
+      // description's quote and read back as another name.
+      {"\"quote-first", "a \"b\" c", false},
+      {"in\"side", "a \"b\" c", true},
+      {"ends.", "text", true},
+      {"a \"b", "text", false},
+      {"\"a\"b", "text", false},
+      {"line\nfeed", "text", false},  // its line would be read as two
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_EQ(DescribableName(c.name), c.describable);
+    SCOPED_TRACE(std::string(c.name) + " / " + c.description);
+    ASSERT_EQ(DescribableName(c.name, c.description), c.describable);
     if (!c.describable) continue;
-    const std::string line = FormatDescriptionLine(c.name, "text");
+    const std::string line = FormatDescriptionLine(c.name, c.description);
     std::string parsed;
     size_t start = 0;
     ASSERT_TRUE(ParseDescriptionLine(line, &parsed, &start));
     EXPECT_EQ(parsed, c.name);
-    EXPECT_EQ(line.substr(start), "text");
+    EXPECT_EQ(line.substr(start), c.description);
   }
 }
 

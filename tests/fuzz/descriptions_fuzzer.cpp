@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fileops::AddDescription(directory, name, description);
   DescriptionContext context(directory);
   std::string found;
-  if (DescribableName(name)) {
+  if (DescribableName(name, description)) {
     if (!context.Find(name, &found) || found != description) __builtin_trap();
   }
   before.erase(name);

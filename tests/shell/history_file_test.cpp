@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <dirent.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -147,8 +148,8 @@ TEST_F(HistoryFile, AStartOverTheLimitsRewritesTheFile) {
        "y\r\nz\r\n0" + kSep + "z\r\n5" + kSep + "e\r\n"},
       {"ignored and blank lines go", "a\r\n\r\n12" + kSep + "q\r\nb\r\nc\r\n", 2, 20, {L"b", L"c"}, "b\r\nc\r\n"},
       {"MaxHist 0 keeps no commands", "a\r\n1" + kSep + "f\r\n", 0, 20, {}, "1" + kSep + "f\r\n"},
-      {"a command that looks like a field line keeps a blank before it",
-       "  84" + kSep + "x\r\n  3" + kSep + "y\r\na\r\n", 2, 20, {L"3\x19y", L"a"}, " 3" + kSep + "y\r\na\r\n"},
+      {"a command that looks like a field line keeps blanks before it",
+       "  84" + kSep + "x\r\n  3" + kSep + "y\r\na\r\n", 2, 20, {L"3\x19y", L"a"}, "  3" + kSep + "y\r\na\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -157,6 +158,9 @@ TEST_F(HistoryFile, AStartOverTheLimitsRewritesTheFile) {
     EXPECT_EQ(Items(History().Commands()), c.commands);
     EXPECT_EQ(Read(), c.after);
     EXPECT_TRUE(Others().empty());
+    // What was written reads back as what was kept.
+    History().Load(File(), c.maxHist, c.maxFieldHist);
+    EXPECT_EQ(Items(History().Commands()), c.commands);
   }
 }
 
@@ -179,7 +183,8 @@ TEST_F(HistoryFile, AdditionsAreAppended) {
       {"no list, no entry", "", {{kNoFieldHistory, L"x"}, {12, L"x"}, {4, L""}}, {}, {}, ""},
       {"a line break in a command stays in one line", "", {{-1, L"echo a\nb"}}, {L"echo a\nb"}, {}, "echo a b\r\n"},
       {"a command that looks like a field line stays a command", "", {{-1, L"1\x19z"}}, {L"1\x19z"}, {},
-       " 1" + kSep + "z\r\n"},
+       "  1" + kSep + "z\r\n"},
+      {"so does one with 0x19 in the third place", "", {{-1, L"ab\x19z"}}, {L"ab\x19z"}, {}, " ab" + kSep + "z\r\n"},
       {"UTF-8", "", {{-1, L"\u00e9\u4e2d"}}, {L"\u00e9\u4e2d"}, {}, "\xC3\xA9\xE4\xB8\xAD\r\n"},
   };
   for (const Case& c : cases) {
@@ -196,6 +201,13 @@ TEST_F(HistoryFile, AdditionsAreAppended) {
     EXPECT_EQ(Items(History().Commands()), c.commands);
     EXPECT_EQ(NonEmptyFields(), c.fields);
     EXPECT_EQ(Read(), c.after);
+    // The file reads back as the history, a line break as the blank that
+    // was written for it.
+    Lines reread = c.commands;
+    for (std::wstring& command : reread) std::replace(command.begin(), command.end(), L'\n', L' ');
+    History().Load(File(), 500, 20);
+    EXPECT_EQ(Items(History().Commands()), reread);
+    EXPECT_EQ(NonEmptyFields(), c.fields);
   }
 }
 
