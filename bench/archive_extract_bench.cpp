@@ -29,7 +29,7 @@
 #include "panels/panel.h"
 #include "panels/reread.h"
 #include "settings/settings.h"
-#include "shell/shell_quote.h"
+#include "bench/shell_quoted.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ double Median(std::vector<double> times) {
 bool Run(const std::string& command) { return system(command.c_str()) == 0; }
 
 // path as one shell word: the work directory comes from the command line.
-std::string Quoted(const std::string& path) { return ToUtf8(ShellQuote(FromUtf8(Estring(path.c_str())))).c_str(); }
+using bench::ShellQuoted;
 
 // megabytes of bytes that do not compress, then a tar holding them.
 bool MakeArchive(const std::string& work, long megabytes, const std::string& archive) {
@@ -67,7 +67,7 @@ bool MakeArchive(const std::string& work, long megabytes, const std::string& arc
     }
   }
   if (fclose(file) != 0) return false;
-  return Run("cd " + Quoted(work) + " && tar -cf " + Quoted(archive) + " big.bin && rm -f big.bin");
+  return Run("cd " + ShellQuoted(work) + " && tar -cf " + ShellQuoted(archive) + " big.bin && rm -f big.bin");
 }
 
 }  // namespace
@@ -88,9 +88,9 @@ int main(int argc, char** argv) {
   g_fileOpsPrompts.ask = [](const Westring&, const Westring&, const TButtonDef*, bool) { return kAnswerCancel; };
 
   const std::string theirsDir = work + "/theirs", oursDir = work + "/ours";
-  const std::string bothDirs = Quoted(theirsDir) + " " + Quoted(oursDir);
+  const std::string bothDirs = ShellQuoted(theirsDir) + " " + ShellQuoted(oursDir);
   const std::string freshDirs = "rm -rf " + bothDirs + " && mkdir " + bothDirs;
-  const std::string untar = "cd " + Quoted(theirsDir) + " && tar -xf " + Quoted(archive) + " big.bin";
+  const std::string untar = "cd " + ShellQuoted(theirsDir) + " && tar -xf " + ShellQuoted(archive) + " big.bin";
   std::vector<double> theirs, ours;
   for (int run = 0; run < runs; ++run) {
     Run(freshDirs);

@@ -23,7 +23,7 @@
 #include "panels/panel.h"
 #include "panels/reread.h"
 #include "settings/settings.h"
-#include "shell/shell_quote.h"
+#include "bench/shell_quoted.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ double Median(std::vector<double> times) {
 }
 
 // path as one shell word: the work directory comes from the command line.
-std::string Quoted(const std::string& path) { return ToUtf8(ShellQuote(FromUtf8(Estring(path.c_str())))).c_str(); }
+using bench::ShellQuoted;
 
 bool MakeArchives(const std::string& work, const std::string& zip, const std::string& tgz) {
   if (access(zip.c_str(), F_OK) == 0 && access(tgz.c_str(), F_OK) == 0) return true;
@@ -57,8 +57,8 @@ bool MakeArchives(const std::string& work, const std::string& zip, const std::st
       }
     }
   }
-  const std::string command = "cd " + Quoted(tree) + " && rm -f " + Quoted(zip) + " " + Quoted(tgz) + " && zip -q -r " +
-                              Quoted(zip) + " . && tar -czf " + Quoted(tgz) + " .";
+  const std::string command = "cd " + ShellQuoted(tree) + " && rm -f " + ShellQuoted(zip) + " " + ShellQuoted(tgz) + " && zip -q -r " +
+                              ShellQuoted(zip) + " . && tar -czf " + ShellQuoted(tgz) + " .";
   return system(command.c_str()) == 0;
 }
 
@@ -72,7 +72,7 @@ double TimeCommand(const std::string& command) {
 bool Compare(const std::string& archive, const std::string& command, int runs, double& ours, double& theirs,
              int& members) {
   const Westring path = FromUtf8(Estring(archive.c_str()));
-  const std::string listing = command + " " + Quoted(archive) + " >/dev/null";
+  const std::string listing = command + " " + ShellQuoted(archive) + " >/dev/null";
   std::vector<double> a, b;
   for (int run = 0; run < runs; ++run) {
     ArchiveEntryStore store;

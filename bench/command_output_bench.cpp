@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/shell_quoted.h"
 #include "console/console.h"
 #include "console/gtk/gui_thread.h"
 #include "console/gtk/window_console.h"
@@ -97,7 +98,7 @@ double RawPty(const std::string& path, long& received) {
 
 double Command(CConsole& console, const std::string& path) {
   const auto start = Clock::now();
-  const int status = RunCommand(console, FromUtf8(Estring(("cat '" + path + "'").c_str())));
+  const int status = RunCommand(console, FromUtf8(Estring(("cat " + bench::ShellQuoted(path)).c_str())));
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (status != 0) fprintf(stderr, "cat ended with status %d\n", status);
   return seconds;

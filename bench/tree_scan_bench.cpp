@@ -14,6 +14,7 @@
 #include <chrono>
 #include <string>
 
+#include "bench/shell_quoted.h"
 #include "core/utf8.h"
 #include "panels/tree.h"
 #include "panels/tree_scan.h"
@@ -45,7 +46,7 @@ void MakeTree(const std::string& root) {
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 double Find(const std::string& root) {
-  const std::string command = "find '" + root + "' -type d > /dev/null";
+  const std::string command = "find " + bench::ShellQuoted(root) + " -type d > /dev/null";
   const auto start = Clock::now();
   if (system(command.c_str()) != 0) fprintf(stderr, "find failed\n");
   return Seconds(start);
