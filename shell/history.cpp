@@ -66,14 +66,12 @@ struct TParsedLine {
   Westring text;
 };
 
-// A carriage return inside a line does not end it, but the writer turns it
-// into a blank (LineBytes): read it as that blank, so that what the history
-// holds is what a rewrite of the file keeps, and a command removed from the
-// history finds its lines in the file.
-void CarriageReturnsToBlanks(Westring& text) {
-  for (int i = 0; i < text.Length(); ++i)
-    if (text[i] == L'\r') text.SetAt(i, L' ');
-}
+// A carriage return inside a line does not end it, and neither does a line
+// feed written in an overlong UTF-8 form (C0 8A), which the decoder lets
+// through; the writer turns both into blanks (LineBytes). Read them as those
+// blanks, so that what the history holds is what a rewrite of the file
+// keeps, and a command removed from the history finds its lines in the file.
+void LineBreaksToBlanks(Westring& text) { text = LineText(text); }
 
 TParsedLine ParseLine(const char* line, int length) {
   TParsedLine parsed;
@@ -91,11 +89,11 @@ TParsedLine ParseLine(const char* line, int length) {
     }
     if (parsed.list >= kFieldHistoryCount) parsed.kind = TParsedLine::kIgnored;
     Utf8Decode(line + at + 1, length - at - 1, parsed.text);
-    CarriageReturnsToBlanks(parsed.text);
+    LineBreaksToBlanks(parsed.text);
     return parsed;
   }
   Utf8Decode(line, length, parsed.text);
-  CarriageReturnsToBlanks(parsed.text);
+  LineBreaksToBlanks(parsed.text);
   return parsed;
 }
 

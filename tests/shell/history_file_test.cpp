@@ -112,6 +112,7 @@ TEST_F(HistoryFile, WhatAStartReads) {
       {"a NUL byte ends a line", std::string("ab\0cd\r\n", 7), {L"ab", L"cd"}, {}},
       {"a carriage return inside a line is the blank a rewrite makes of it", "a\rb\r\n3" + kSep + "c\rd\r\n",
        {L"a b"}, {{3, {L"c d"}}}},
+      {"so is a line feed in its overlong form", "a\xC0\x8A" "b\r\n", {L"a b"}, {}},
       {"a long line comes in pieces of the line buffer", longLine + "\r\n",
        {std::wstring(kHistoryLineBuffer - 1, L'x'), std::wstring(5000 - (kHistoryLineBuffer - 1), L'x')}, {}},
   };
