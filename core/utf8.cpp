@@ -74,6 +74,12 @@ Estring Utf8Encode(const wchar_t* text, int length) {
       // A byte of a file name that was not UTF-8 goes back as it came.
       to[0] = static_cast<char>(c & 0xFF);
       used += 1;
+    } else if (c == 0xFFFFFFFF) {
+      // A stored NUL goes out in the two-byte form that decodes to it
+      // again, so that text read and written back stays as it was.
+      to[0] = static_cast<char>(0xC0);
+      to[1] = static_cast<char>(0x80);
+      used += 2;
     } else if (c < 0x80) {
       to[0] = static_cast<char>(c);
       used += 1;

@@ -19,7 +19,8 @@
 bool Utf8Decode(const char* bytes, int length, Westring& out);
 
 // 1 to 4 bytes per character by the standard bit layout; a character that
-// stands for an escaped byte (below) becomes that byte again. length -1
+// stands for an escaped byte (below) becomes that byte again, and a stored
+// NUL (0xFFFFFFFF) becomes C0 80, which decodes to it again. length -1
 // means up to the terminating NUL.
 Estring Utf8Encode(const wchar_t* text, int length);
 

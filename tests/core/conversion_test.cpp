@@ -77,6 +77,8 @@ const EncodeCase kEncodeCases[] = {
     {{0x80, 0x7FF}, "\xC2\x80\xDF\xBF"},
     {{0x800, 0xFFFF}, "\xE0\xA0\x80\xEF\xBF\xBF"},
     {{0x10000, 0x10FFFF}, "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
+    // A stored NUL goes out as the form that reads back as it.
+    {{'a', 0xFFFFFFFF, 'b'}, "a\xC0\x80" "b"},
     {{}, ""},
 };
 
