@@ -201,13 +201,10 @@ bool CFileAttributeDialog::ChangeEntries(uid_t uid, gid_t gid) {
     const Estring bytes = ToUtf8(path);
     for (;;) {
       struct stat st;
-      int error = 0;
-      if (stat(bytes.c_str(), &st) != 0)
-        error = errno;
-      else if ((uid != uid_t(-1) || gid != gid_t(-1)) && chown(bytes.c_str(), uid, gid) != 0)
-        error = errno;
-      else if (chmod(bytes.c_str(), ApplyPermissionGrid(st.st_mode & 07777, boxes)) != 0)
-        error = errno;
+      const bool failed = stat(bytes.c_str(), &st) != 0 ||
+                          ((uid != uid_t(-1) || gid != gid_t(-1)) && chown(bytes.c_str(), uid, gid) != 0) ||
+                          chmod(bytes.c_str(), ApplyPermissionGrid(st.st_mode & 07777, boxes)) != 0;
+      const int error = failed ? errno : 0;
       if (error == 0) {
         changed_ = true;
         break;

@@ -53,6 +53,7 @@ pid_t Start(const std::vector<std::string>& arguments, const std::string& mountP
   words.reserve(words.size() + arguments.size());
   for (const std::string& word : arguments) words.push_back(word == "{}" ? mountPoint : word);
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(&word[0]);
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;

@@ -65,7 +65,9 @@ enum PanelStyle { kStyleBrief, kStyleFull, kStyleWide, kStyleBriefWide, kStyleUn
 enum PanelType { kPanelFiles, kPanelInfo };
 enum PanelWidth { kWidthHalf, kWidthForcedHalf, kWidthFull };
 
-// NOLINTNEXTLINE(readability-identifier-naming): clang-tidy 14 names a variable of the implicit copy
+// clang-tidy 14 reports a variable "__i0" of the copy the compiler writes
+// for the array members, which no source holds.
+// NOLINTNEXTLINE(readability-identifier-naming,bugprone-reserved-identifier)
 struct Settings {
   Settings();
   void SetDefaults();
