@@ -17,6 +17,7 @@
 #include "console/console.h"
 #include "console/pty_child.h"
 #include "core/utf8.h"
+#include "core/write_all.h"
 #include "fileops/panel_command.h"
 #include "panels/panel.h"
 #include "panels/selection.h"
@@ -277,19 +278,7 @@ namespace {
 bool WriteListFile(const Westring& listFile, const Estring& text) {
   const int fd = open(ToUtf8(listFile).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  const char* data = text.c_str();
-  ssize_t left = text.Length();
-  bool good = true;
-  while (left > 0) {
-    const ssize_t n = write(fd, data, size_t(left));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      good = false;
-      break;
-    }
-    data += n;
-    left -= n;
-  }
+  bool good = WriteAll(fd, text.c_str(), size_t(text.Length())) == 0;
   if (close(fd) != 0) good = false;
   if (!good) unlink(ToUtf8(listFile).c_str());
   return good;

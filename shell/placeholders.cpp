@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/utf8.h"
+#include "core/write_all.h"
 #include "fileops/panel_command.h"
 #include "panels/change_directory.h"
 #include "panels/panel.h"
@@ -207,19 +208,7 @@ bool Expander::WriteListFile(int side, Westring& out) {
   }
   const Westring path = TemporaryName();
   const int fd = open(ToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  bool good = fd >= 0;
-  const char* data = lines.c_str();
-  ssize_t left = lines.Length();
-  while (good && left > 0) {
-    const ssize_t n = write(fd, data, size_t(left));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      good = false;
-      break;
-    }
-    data += n;
-    left -= n;
-  }
+  bool good = fd >= 0 && WriteAll(fd, lines.c_str(), size_t(lines.Length())) == 0;
   if (fd >= 0 && close(fd) != 0) good = false;
   if (fd >= 0) KeepUntilExit(path);
   if (!good) {
